@@ -69,6 +69,49 @@ std::optional<std::vector<char32_t>> decode_utf8(std::string_view bytes) {
   return out;
 }
 
+std::u32string decode_utf8_replacing(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  int needed = 0, seen = 0;
+  char32_t cp = 0;
+  unsigned lower = 0x80, upper = 0xBF;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (needed == 0) {
+      if (b <= 0x7F) {
+        out += b;
+      } else if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1, cp = b & 0x1F;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (b == 0xE0) lower = 0xA0;
+        if (b == 0xED) upper = 0x9F;
+        needed = 2, cp = b & 0x0F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (b == 0xF0) lower = 0x90;
+        if (b == 0xF4) upper = 0x8F;
+        needed = 3, cp = b & 0x07;
+      } else {
+        out += U'\uFFFD';
+      }
+      continue;
+    }
+    if (b < lower || b > upper) {
+      needed = seen = 0, cp = 0, lower = 0x80, upper = 0xBF;
+      out += U'\uFFFD';
+      --i;  // the byte starts over as a lead byte
+      continue;
+    }
+    lower = 0x80, upper = 0xBF;
+    cp = (cp << 6) | (b & 0x3F);
+    if (++seen == needed) {
+      out += cp;
+      needed = seen = 0, cp = 0;
+    }
+  }
+  if (needed != 0) out += U'\uFFFD';
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

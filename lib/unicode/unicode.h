@@ -14,6 +14,8 @@ bool is_valid_utf8(std::string_view bytes);
 
 // Decodes valid UTF-8 into scalar values; nullopt when the bytes are not valid UTF-8.
 std::optional<std::vector<char32_t>> decode_utf8(std::string_view bytes);
+// Decodes any bytes, each ill-formed sequence becoming U+FFFD (as the WHATWG UTF-8 decoder does).
+std::u32string decode_utf8_replacing(std::string_view bytes);
 // Encodes one scalar value (surrogates and values past U+10FFFF are not scalars: appends nothing).
 void append_utf8(std::string& out, char32_t cp);
 

@@ -28,14 +28,14 @@ struct Url {
 
   // Serialisations, as the URL API's getters give them.
   std::string href() const;
-  std::string origin() const;    // "null" for opaque origins
-  std::string protocol() const;  // scheme + ":"
-  std::string host_port() const; // the API's `host`: hostname, and ":" port when there is one
-  std::string hostname() const;  // host or ""
-  std::string port_text() const; // "" or the decimal port
+  std::string origin() const;     // "null" for opaque origins
+  std::string protocol() const;   // scheme + ":"
+  std::string host_port() const;  // the API's `host`: hostname, and ":" port when there is one
+  std::string hostname() const;   // host or ""
+  std::string port_text() const;  // "" or the decimal port
   std::string pathname() const;
-  std::string search() const;    // "" or "?" + query (empty query gives "")
-  std::string hash() const;      // "" or "#" + fragment (empty fragment gives "")
+  std::string search() const;  // "" or "?" + query (empty query gives "")
+  std::string hash() const;    // "" or "#" + fragment (empty fragment gives "")
 };
 
 // Parses `input` against an optional base URL. The error text says why parsing failed.
@@ -43,6 +43,8 @@ vx::Result<Url> parse(std::string_view input, const Url* base = nullptr);
 // Parses `base` first (a failure of the base is a failure), then `input` against it.
 vx::Result<Url> parse(std::string_view input, std::string_view base);
 
+// True for the special schemes: ftp, file, http, https, ws and wss.
+bool is_special_scheme(std::string_view scheme);
 // The default port of a special scheme ("http" 80, "https" 443, "ws" 80, "wss" 443, "ftp" 21).
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
