@@ -3,8 +3,9 @@
 // The check runs after the invoke key has been verified and the request's origin settled (both the
 // command bridge's job) and before anything is dispatched. It consults the denied table, then the
 // allowed table by the exact key, and keeps the entries whose origin context and window or web-view
-// label patterns match the caller. Tables are built once at start-up and never change; AccessControl
-// still serialises checks behind one lock so that a future writer cannot race a reader.
+// label patterns match the caller. Tables are built once at start-up and never change;
+// AccessControl still serialises checks behind one lock so that a future writer cannot race a
+// reader.
 #pragma once
 
 #include <mutex>
@@ -20,7 +21,8 @@ namespace host {
 
 // Where a request comes from, as the command bridge attributes it: a page the host serves itself
 // (its app-local origin or another scheme it serves), or a remote page with the URL the bridge took
-// from the request's Origin header or, on the fallback channel, from the web view's current address.
+// from the request's Origin header or, on the fallback channel, from the web view's current
+// address.
 struct RequestOrigin {
   enum class Kind { Local, Remote } kind = Kind::Local;
   url::Url url;  // meaningful when kind == Remote

@@ -53,6 +53,14 @@ struct Config {
   // Packaging values no run-time behaviour depends on.
   std::string macos_minimum = "10.13", ios_minimum = "14.0", rpm_release = "1";
   std::uint32_t android_min_sdk = 24;
+  struct Size {
+    std::uint32_t width = 0, height = 0;
+  };
+  struct Point {
+    std::int32_t x = 0, y = 0;
+  };
+  Size dmg_window{660, 400};  // macOS disk-image window and its two icon positions
+  Point dmg_app_position{180, 170}, dmg_applications_link{480, 170};
 };
 
 // ---- Access control ---------------------------------------------------------
