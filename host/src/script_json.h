@@ -1,0 +1,23 @@
+// The one path by which host data enters page script: JSON text that is also a safe script literal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace host::detail {
+
+// Compact JSON, ASCII only: every non-ASCII character (U+2028 and U+2029 included) and '<', '>',
+// '&' as \u escapes, so the text can stand anywhere in a script, even inside an HTML script
+// element. Invalid UTF-8 in strings becomes U+FFFD. Never throws.
+std::string to_script_json(const nlohmann::json& value);
+
+// A JS string literal (double-quoted JSON string) for `text`, through to_script_json.
+std::string js_string_literal(std::string_view text);
+
+// Parses JSON text without throwing; discarded (is_discarded()) on failure or when arrays and
+// objects nest deeper than 256 levels.
+nlohmann::json parse_json(std::string_view text);
+
+}  // namespace host::detail

@@ -1,0 +1,131 @@
+// Host web views: current address, navigation, clearing website data, raw access, event delivery.
+#include "host/webview.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app_impl.h"
+#include "host/main_thread.h"
+#include "main_thread_detail.h"
+#include "script_json.h"
+
+namespace host {
+
+WebView::WebView(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+const std::string& WebView::label() const { return impl_->label; }
+std::shared_ptr<Window> WebView::window() const { return impl_->window.lock(); }
+bool WebView::is_closed() const { return impl_->closed.load(); }
+
+namespace {
+
+std::string gone_text(const std::string& label) {
+  return "the web view of window `" + label + "` is closed";
+}
+
+template <class F>
+auto with_view(WebView::Impl& wv, F op) {
+  using R = std::invoke_result_t<F&, WebKitWebView*>;
+  return run_on_main([&wv, &op]() -> std::conditional_t<std::is_void_v<R>, vx::Status, R> {
+    assert_main_thread("host web-view operation");
+    if (!wv.view) return vx::err(gone_text(wv.label));
+    if constexpr (std::is_void_v<R>) {
+      op(wv.view);
+      return {};
+    } else {
+      return op(wv.view);
+    }
+  });
+}
+
+struct ClearCall {
+  std::shared_ptr<WebView::Impl> webview;
+  std::function<void()> done;
+};
+
+void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ClearCall> call(static_cast<ClearCall*>(data));
+  GError* raw = nullptr;
+  webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &raw);
+  vx::glib::ErrorPtr error(raw);
+  if (error) std::fprintf(stderr, "host: clearing website data failed: %s\n", error->message);
+  auto& wv = *call->webview;
+  if (--wv.clears_in_flight == 0) {
+    auto loads = std::move(wv.loads_after_clear);
+    wv.loads_after_clear.clear();
+    if (wv.view) {
+      for (auto& uri : loads) webkit_web_view_load_uri(wv.view, uri.c_str());
+    }
+  }
+  if (call->done) call->done();
+}
+
+}  // namespace
+
+vx::Result<std::string> WebView::url() {
+  return with_view(*impl_, [this](WebKitWebView* v) -> vx::Result<std::string> {
+    const char* uri = webkit_web_view_get_uri(v);
+    if (!uri || !*uri) return vx::err("the web view of window `" + impl_->label + "` has no address");
+    return std::string(uri);
+  });
+}
+
+vx::Status WebView::navigate(const url::Url& u) {
+  std::string href = u.href();
+  return with_view(*impl_, [this, &href](WebKitWebView* v) {
+    if (impl_->clears_in_flight > 0) impl_->loads_after_clear.push_back(href);
+    else webkit_web_view_load_uri(v, href.c_str());
+  });
+}
+
+vx::Status WebView::clear_all_browsing_data() {
+  struct Wait {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  bool waiting = !on_main_thread();
+  auto st = with_view(*impl_, [&](WebKitWebView* v) {
+    auto* manager = webkit_web_view_get_website_data_manager(v);
+    auto* call = new ClearCall{impl_, nullptr};
+    if (waiting) {
+      call->done = [wait] {
+        std::lock_guard lock(wait->m);
+        wait->done = true;
+        wait->cv.notify_all();
+      };
+    }
+    ++impl_->clears_in_flight;
+    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, on_cleared,
+                                      call);
+  });
+  if (!st || !waiting) return st;
+  std::unique_lock lock(wait->m);
+  while (!wait->cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return wait->done; })) {
+    if (detail::loop_ended()) return vx::err("the event loop has ended");
+  }
+  return {};
+}
+
+vx::Status WebView::run(std::function<void(WebKitWebView*)> fn) {
+  return with_view(*impl_, [&fn](WebKitWebView* v) { fn(v); });
+}
+
+void deliver_event(WebView::Impl& wv, std::string_view event, const nlohmann::json& payload) {
+  assert_main_thread("deliver_event");
+  if (!wv.view) return;
+  nlohmann::json ids = nlohmann::json::array();
+  for (const auto& [id, name] : wv.page_listeners) {
+    if (name == event) ids.push_back(id);
+  }
+  if (ids.empty()) return;
+  nlohmann::json message = {{"event", event}, {"payload", payload}, {"handlers", ids}};
+  std::string script = "window.__HOST_EVENT__&&window.__HOST_EVENT__(" +
+                       detail::to_script_json(message) + ");";
+  webkit_web_view_evaluate_javascript(wv.view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+}  // namespace host
