@@ -1,0 +1,14 @@
+# Install layout: the program, its desktop entry and its icons in the hicolor theme.
+include(GNUInstallDirs)
+set(VELMO_APP_ID io.velmo.desktop.pelarinth)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/main/desktop/${VELMO_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(VELMO_ICON_DIR ${CMAKE_SOURCE_DIR}/config/desktop-icons)
+foreach(pair "32x32.png:32x32" "128x128.png:128x128" "128x128@2x.png:256x256" "icon.png:512x512")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 size)
+  install(FILES ${VELMO_ICON_DIR}/${file}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+          RENAME ${VELMO_APP_ID}.png)
+endforeach()

@@ -1,0 +1,34 @@
+#include "main/command_answer.h"
+
+#include "host/args.h"
+#include "host/webview.h"
+
+namespace velmo::shell {
+
+vx::Result<std::shared_ptr<host::Window>> calling_window(const host::Request& request) {
+  std::shared_ptr<host::Window> window =
+      request.caller.webview ? request.caller.webview->window() : nullptr;
+  if (!window) {
+    return vx::err(host::args::error_text(request.command, "window",
+                                          "the calling web view is not in a window"));
+  }
+  return window;
+}
+
+void answer(host::Request& request, const vx::Result<host::Json>& result) {
+  if (result) {
+    request.answer.resolve(*result);
+  } else {
+    request.answer.reject(result.error());
+  }
+}
+
+void answer(host::Request& request, const vx::Status& status) {
+  if (status) {
+    request.answer.resolve(nullptr);
+  } else {
+    request.answer.reject(status.error());
+  }
+}
+
+}  // namespace velmo::shell

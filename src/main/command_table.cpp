@@ -1,0 +1,66 @@
+#include "main/command_table.h"
+
+#include <array>
+#include <vector>
+
+#include "host/runtime.h"
+#include "main/app_handle.h"
+#include "main/page_commands.h"
+
+namespace velmo::shell {
+namespace {
+
+// One row per command. Keep a command's name here only once its body exists: a name that is
+// missing is answered "not found" by the host, never by a command that does nothing.
+constexpr Command kCommands[] = {
+    {"velmo_gate_open", Runs::Sync, gate_command},
+    {"velmo_gate_show", Runs::Sync, gate_command},
+    {"velmo_app_ready", Runs::Sync, app_ready_command},
+    {"velmo_open_app_window", Runs::Sync, open_app_window_command},
+};
+
+constexpr std::size_t kMaxNameLength = 32;
+
+// The table grouped by name length, built once on first use.
+struct ByLength {
+  std::array<std::vector<const Command*>, kMaxNameLength + 1> groups;
+  ByLength() {
+    for (const Command& c : kCommands) {
+      if (c.name.size() <= kMaxNameLength) groups[c.name.size()].push_back(&c);
+    }
+  }
+};
+
+}  // namespace
+
+std::span<const Command> command_table() {
+  return kCommands;
+}
+
+const Command* find_command(std::string_view name) {
+  static const ByLength index;
+  if (name.size() > kMaxNameLength) return nullptr;
+  for (const Command* c : index.groups[name.size()]) {
+    if (c->name == name) return c;
+  }
+  return nullptr;
+}
+
+bool invoke_handler(host::Request&& request) {
+  const Command* command = find_command(request.command);
+  if (command == nullptr) return false;
+  host::App* app = app_handle();
+  if (app == nullptr) {
+    request.answer.reject("the application is not ready");
+    return true;
+  }
+  if (command->runs == Runs::Sync) {
+    command->body(request, *app);
+    return true;
+  }
+  host::runtime().spawn(
+      [body = command->body, app, request = std::move(request)]() mutable { body(request, *app); });
+  return true;
+}
+
+}  // namespace velmo::shell

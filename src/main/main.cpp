@@ -1,0 +1,5 @@
+#include "main/shell_main.h"
+
+int main(int argc, char** argv) {
+  velmo::shell::shell_main(argc, argv);
+}

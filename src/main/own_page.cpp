@@ -1,0 +1,17 @@
+#include "main/own_page.h"
+
+#include "main/constants.h"
+#include "url/url.h"
+
+namespace velmo::shell {
+
+bool is_own_page(std::string_view window_label, std::optional<std::string_view> current_address) {
+  auto builtin = url::parse(BUILTIN_PANEL_URL);
+  if (!builtin || !current_address) return false;
+  auto here = url::parse(*current_address);
+  if (!here || here->scheme != "https") return false;
+  if (here->host != builtin->host) return false;
+  return window_label == MAIN_WINDOW_LABEL;
+}
+
+}  // namespace velmo::shell

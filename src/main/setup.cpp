@@ -1,0 +1,88 @@
+#include "main/setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/webview.h"
+#include "main/app_handle.h"
+#include "main/boot_language.h"
+#include "main/constants.h"
+#include "main/page_script.h"
+#include "main/permission_policy.h"
+#include "main/setup_signin.h"
+#include "main/start_address.h"
+#include "main/update_slot.h"
+#include "shared-signin/src/signin_switch.h"
+#include "url/url.h"
+
+namespace velmo::shell {
+namespace {
+
+host::WebviewUrl main_window_url(const std::string& start_address) {
+  auto target = start_target(start_address);
+  if (!target) {
+    // Only an address that the entry or the hand-off has already built reaches here, so a parse
+    // failure means a broken build rather than bad input.
+    std::fprintf(stderr, "%s\n", target.error().c_str());
+    std::abort();
+  }
+  if (auto* external = std::get_if<url::Url>(&*target)) {
+    return host::WebviewUrl::external_url(std::move(*external));
+  }
+  return host::WebviewUrl::app_page(std::get<AppLocalPage>(*target).path);
+}
+
+// The host of the panel address as the URL parser writes it, for the permission policy.
+std::optional<std::string> allowed_host(const std::string& panel_url) {
+  auto parsed = url::parse(panel_url);
+  if (!parsed) return std::nullopt;
+  return parsed->host;
+}
+
+}  // namespace
+
+vx::Status setup_app(ShellStart start, host::App& app) {
+  keep_app_handle(app);
+
+  // The updater's state; an UpdateSlot already held stays.
+  app.manage<UpdateSlot>();
+
+  std::string start_address;
+  if (velmo::signin::shared_signin_enabled()) {
+    start_address = signin_start_address(start.panel_url);
+  } else {
+    std::fputs("[velmo-signin] start: off\n", stderr);
+    start_address = start.panel_url;
+  }
+
+  host::WindowAttributes attributes;
+  attributes.label = std::string(MAIN_WINDOW_LABEL);
+  attributes.url = main_window_url(start_address);
+  attributes.title = start.title;
+  attributes.inner_size = {1280, 800};
+  attributes.min_inner_size = host::LogicalSize{480, 360};
+  attributes.maximized = true;
+  attributes.host_drag_drop = false;
+  attributes.page_scripts = {main_window_page_script(start.panel_url, boot_language())};
+  auto window = app.create_window(std::move(attributes));
+  if (!window) return vx::err(std::move(window).error());
+  std::shared_ptr<host::Window> main_window = *window;
+  std::shared_ptr<host::WebView> webview = main_window->webview();
+
+  if (webview) {
+    // Failures to reach the web view leave it without the setting or the policy.
+    (void)webview->run(enable_webrtc_media);
+    if (begins_with_http(start.panel_url)) {
+      (void)webview->run([host = allowed_host(start.panel_url)](WebKitWebView* view) {
+        install_permission_handler(view, host);
+      });
+    }
+  }
+
+  if (velmo::signin::shared_signin_enabled()) {
+    follow_signouts_elsewhere(main_window, start.panel_url);
+  }
+  return {};
+}
+
+}  // namespace velmo::shell

@@ -1,0 +1,20 @@
+// A fixed environment for the locale rules.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "main/env.h"
+
+namespace velmo::shell::testing {
+
+inline EnvLookup fake_env(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+}  // namespace velmo::shell::testing
