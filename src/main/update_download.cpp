@@ -1,0 +1,108 @@
+#include "update_download.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "update_base64.h"
+#include "update_fd.h"
+#include "update_name.h"
+#include "update_signature.h"
+
+namespace velmo::update {
+
+namespace {
+
+std::string errno_text() {
+  return std::strerror(errno);
+}
+
+vx::Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return vx::err(errno_text());
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+vx::Result<std::filesystem::path> begin_download(UpdateSlot& slot, std::string_view filename,
+                                                 std::uint64_t total,
+                                                 const std::filesystem::path& dir) {
+  auto name = sanitise_installer_name(filename);
+  if (!name) return vx::err(name.error());
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);  // 0777, the umask applies
+  if (ec) return vx::err(ec.message());
+
+  std::filesystem::path file = dir / *name;
+  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return vx::err(errno_text());
+  if (auto closed = fd.close(); !closed) return vx::err(closed.error());
+
+  slot.with_lock([&](UpdateDownload& d) {
+    d.path = file;
+    d.total = total;
+    d.received = 0;
+  });
+  return file;
+}
+
+vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data) {
+  const auto bytes = decode_base64(data);
+  if (!bytes) return vx::err("bad base64");
+
+  return slot.with_lock([&](UpdateDownload& d) -> vx::Result<UpdateProgress> {
+    if (!d.path) return vx::err("no download in progress");
+    // Not created when missing: a download removed since it began fails here.
+    Fd fd(::open(d.path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (fd.get() < 0) return vx::err(errno_text());
+    if (auto written = write_all(fd.get(), bytes->data(), bytes->size()); !written) {
+      return vx::err(written.error());
+    }
+    if (auto closed = fd.close(); !closed) return vx::err(closed.error());
+    d.received += bytes->size();
+    return make_progress(d.received, d.total);
+  });
+}
+
+vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_view public_key) {
+  const UpdateDownload d = slot.snapshot();
+  if (!d.path) return vx::err("no download in progress");
+
+  struct stat st {};
+  if (::stat(d.path->c_str(), &st) != 0 || st.st_size <= 0 ||
+      static_cast<std::uint64_t>(st.st_size) != d.received) {
+    return vx::err("incomplete download");
+  }
+  if (d.total != 0 && d.total != d.received) return vx::err("size mismatch");
+
+  auto key = decode_public_key(public_key);
+  if (!key) return vx::err(key.error());
+
+  // One open file for the check and the cut, so both see the same bytes.
+  Fd fd(::open(d.path->c_str(), O_RDWR | O_CLOEXEC));
+  if (fd.get() < 0) return vx::err(errno_text());
+  struct stat now {};
+  if (::fstat(fd.get(), &now) != 0 || now.st_size != st.st_size) {
+    return vx::err("incomplete download");
+  }
+  auto length = verify_signed_installer(fd.get(), d.received, *key);
+  if (!length) return vx::err(length.error());
+  if (::ftruncate(fd.get(), static_cast<off_t>(*length)) != 0) return vx::err(errno_text());
+  if (auto closed = fd.close(); !closed) return vx::err(closed.error());
+  return *d.path;
+}
+
+}  // namespace velmo::update

@@ -1,0 +1,35 @@
+// The file work of the updater: naming and truncating the download, appending chunks, and
+// checking a finished download before it is started. Main thread (sync commands); the slot's lock
+// is held only as long as each step needs it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "base/result.h"
+#include "update_progress.h"
+#include "update_slot.h"
+
+namespace velmo::update {
+
+// Sanitises `filename`, creates `dir` (mode 0777 with every missing parent) and an empty file
+// (mode 0666, truncated when present) in it, and makes it the slot's download with the announced
+// `total` and no bytes received. Answers the file's path.
+vx::Result<std::filesystem::path> begin_download(UpdateSlot& slot, std::string_view filename,
+                                                 std::uint64_t total,
+                                                 const std::filesystem::path& dir);
+
+// Decodes `data` and appends it to the slot's download. Answers the progress after the append.
+// Errors: "bad base64", "no download in progress", or the file's open or write failure.
+vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data);
+
+// Checks the slot's finished download: its size against the bytes received and the announced
+// size, then its signature against `public_key` (the base64 key setting); on success cuts the
+// signature trailer off and answers the installer's path. Nothing is changed on a failure.
+// Errors: "no download in progress", "incomplete download", "size mismatch",
+// "update key not configured", "update key invalid", "update signature missing",
+// "update signature invalid", or a file failure.
+vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_view public_key);
+
+}  // namespace velmo::update

@@ -1,0 +1,45 @@
+#include "window_commands_open.h"
+
+namespace velmo::windows {
+
+vx::Result<url::Url> admit_window_address(std::string_view url, std::string_view panel_url) {
+  auto panel = url::parse(panel_url);
+  if (!panel) return vx::err("velmo_open_window: no panel address");
+  auto wanted = url::parse(url);
+  if (!wanted) return vx::err("velmo_open_window: bad address");
+  if (wanted->scheme != "https" || !wanted->host || wanted->host != panel->host) {
+    return vx::err("velmo_open_window: foreign host refused");
+  }
+  return std::move(wanted).value();
+}
+
+std::string sanitise_window_label(const std::optional<std::string>& label) {
+  std::string kept;
+  for (char c : label ? std::string_view(*label) : std::string_view(kDefaultWindowLabel)) {
+    if (kept.size() == kMaxLabelChars) break;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_') {
+      kept.push_back(c);
+    }
+  }
+  return kept.empty() ? std::string(kDefaultWindowLabel) : kept;
+}
+
+std::string window_title_or_default(const std::optional<std::string>& title) {
+  return title ? *title : std::string(kPersianPlatformName);
+}
+
+std::string new_window_script(const url::Url& panel, std::string_view desktop_init_script) {
+  // A serialised URL holds no quote, space or control character; a backslash may survive in its
+  // query, so the two string-literal specials are escaped all the same.
+  std::string script = "window.__VX_PANEL_URL=\"";
+  for (char c : panel.href()) {
+    if (c == '"' || c == '\\') script.push_back('\\');
+    script.push_back(c);
+  }
+  script += "\";\n";
+  script += desktop_init_script;
+  return script;
+}
+
+}  // namespace velmo::windows
