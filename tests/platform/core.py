@@ -8,6 +8,7 @@ share lives on `Platform` behind its one lock.
 import base64
 import fnmatch
 import json
+import os
 import threading
 import time
 import urllib.parse
@@ -121,7 +122,8 @@ class Response:
 
 
 class Route:
-    def __init__(self, path, handler, methods, hosts, prefix):
+    def __init__(self, path, handler, methods, hosts, prefix, order):
+        self.order = order
         self.path = path
         self.handler = handler
         self.methods = {m.upper() for m in methods} if methods else None
@@ -164,12 +166,14 @@ class Platform:
         self._clear()
 
     # -- registration, for route modules ------------------------------------
-    def route(self, path, methods=None, hosts=None, prefix=False):
+    def route(self, path, methods=None, hosts=None, prefix=False, order=0):
         """Decorator: handler(platform, req) -> Response or None (None: not
-        handled here, try the next route)."""
+        handled here, try the next route). Lower `order` is tried first; the
+        built-in pages use 50 and the catch-all 100."""
 
         def deco(fn):
-            self.routes.append(Route(path, fn, methods, hosts, prefix))
+            self.routes.append(Route(path, fn, methods, hosts, prefix, order))
+            self.routes.sort(key=lambda r: r.order)  # stable: registration order within one order
             return fn
 
         return deco
@@ -330,13 +334,12 @@ def ctl_reset(p, req):
 def ctl_scenario(p, req):
     spec = body_json(req)
     path = spec.get("path", "/app/pelarinth")
-    if not any(k in spec for k in ("script", "script_name", "html", "head")):
-        raise ValueError("a scenario needs script, script_name, html or head")
+    if not any(k in spec for k in ("script", "script_name", "html", "head", "body", "title")):
+        raise ValueError("a scenario needs script, script_name, html, head, body or title")
     if "script_name" in spec:
         name = spec["script_name"]
         if "/" in name or name.startswith("."):
             raise ValueError("bad script name")
-        import os
         with open(os.path.join(p.scripts_dir, name + ".js")) as f:
             spec["script"] = spec.get("script", "") + f.read()
     with p.lock:

@@ -183,8 +183,6 @@ def load_route_modules(platform, routes_dir):
         mod = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(mod)
         mod.register(platform)
-    # The catch-all pages go last so that any module's routes come first.
-    platform.routes.sort(key=lambda r: getattr(r.handler, "route_order", 0))
 
 
 def main():

@@ -10,6 +10,10 @@ import html
 
 from core import Response, host_matches, is_platform_host
 
+# After every other module's routes (order 0 by default).
+PAGES = 50
+CATCH_ALL = 100
+
 REPORT_HELPER = """
 window.__report = function (data) {
   try {
@@ -69,14 +73,14 @@ def register(platform):
         return scenario_page(p, req, "Velmo", "Velmo launcher")
 
     for path in ("/", "/index.html", "/home"):
-        platform.route(path, methods=["GET", "HEAD"], hosts="platform")(launcher)
+        platform.route(path, methods=["GET", "HEAD"], hosts="platform", order=PAGES)(launcher)
 
-    @platform.route("/app/", methods=["GET", "HEAD"], hosts="platform", prefix=True)
+    @platform.route("/app/", methods=["GET", "HEAD"], hosts="platform", prefix=True, order=PAGES)
     def panel(p, req):
         name = req.path[len("/app/"):].strip("/") or "apps"
         return scenario_page(p, req, "Velmo " + name, "Panel " + name)
 
-    @platform.route("/", methods=["GET", "HEAD"], hosts="foreign", prefix=True)
+    @platform.route("/", methods=["GET", "HEAD"], hosts="foreign", prefix=True, order=PAGES)
     def foreign(p, req):
         return scenario_page(p, req, req.host, "Foreign page %s%s" % (req.host, req.path))
 
@@ -85,7 +89,8 @@ def register(platform):
             return None
         if not is_platform_host(req.host):
             return None
+        if req.path.startswith("/api/") and p.scenario_for(req.path) is None:
+            return Response.json({"error": "not found"}, 404)
         return scenario_page(p, req, "Velmo", "Page %s" % req.path)
 
-    catch_all.route_order = 100
-    platform.route("/", prefix=True)(catch_all)
+    platform.route("/", prefix=True, order=CATCH_ALL)(catch_all)

@@ -1,0 +1,127 @@
+"""tests/testenv seen from the host: the command's exit status, clean stopping, nothing left
+behind, and several environments side by side."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+TESTENV = os.environ.get("VELMO_TESTENV_PATH") or os.path.join(
+    os.path.dirname(os.path.realpath(__file__)), "..", "testenv")
+
+
+def testenv(*args, timeout=60, **kw):
+    return subprocess.run([TESTENV, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=timeout, **kw)
+
+
+def processes_mentioning(text, at_start=False):
+    """PIDs of host processes whose command line contains (or begins with) `text`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                cmdline = f.read()
+        except OSError:
+            continue
+        if cmdline.startswith(text.encode()) if at_start else text.encode() in cmdline:
+            found.append(int(pid))
+    return found
+
+
+class ExitStatus(unittest.TestCase):
+    def test_status_of_the_command_passes_through(self):
+        cases = [("exit 0", 0), ("exit 7", 7), ("kill -9 $$", 137), ("kill -TERM $$", 143)]
+        for line, status in cases:
+            with self.subTest(line=line):
+                self.assertEqual(testenv("--no-display", "--no-secret-service", "--quiet-logs",
+                                         "--", "/bin/sh", "-c", line).returncode, status)
+
+    def test_a_missing_command_or_options_fail_clearly(self):
+        r = testenv("--", "/nonexistent/program")
+        self.assertEqual(r.returncode, 127)
+        self.assertIn(b"/nonexistent/program", r.stderr)
+        self.assertEqual(testenv("--locked-keyring", "--no-secret-service", "--", "true")
+                         .returncode, 2)
+        self.assertEqual(testenv().returncode, 2)
+
+
+class Isolation(unittest.TestCase):
+    def test_inside_sees_its_own_hosts_certs_tmp_and_display(self):
+        with open("/etc/hosts", "rb") as f:
+            host_hosts = f.read()
+        marker = "velmo-testenv-probe-%d" % os.getpid()
+        r = testenv("--wm", "--", "/bin/sh", "-c",
+                    "grep -c '^127.0.0.1 localhost app.velmo.ir ' /etc/hosts; cat /etc/ssl/certs/ca-certificates.crt"
+                    " | grep -c BEGIN; touch /tmp/%s; echo $DISPLAY;"
+                    " xprop -root _NET_SUPPORTING_WM_CHECK" % marker)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        lines = r.stdout.decode().splitlines()
+        self.assertEqual(lines[:3], ["1", "1", ":0"])
+        self.assertIn("window id", lines[3])
+        with open("/etc/hosts", "rb") as f:
+            self.assertEqual(f.read(), host_hosts)
+        self.assertFalse(os.path.exists("/tmp/" + marker))
+
+    def test_run_directory_goes_unless_kept(self):
+        parent = tempfile.mkdtemp(prefix="testenv-test.")
+        env = dict(os.environ, TMPDIR=parent)
+        r = testenv("--no-display", "--", "/bin/sh", "-c", "echo $VELMO_TESTENV_RUN", env=env)
+        run = r.stdout.decode().strip()
+        self.assertTrue(run.startswith(parent), run)
+        self.assertFalse(os.path.exists(run))
+        r = testenv("--keep", "--no-display", "--", "/bin/sh", "-c",
+                    "echo $VELMO_TESTENV_RUN; echo x > $VELMO_TESTENV_ARTIFACTS/a", env=env)
+        run = r.stdout.decode().strip()
+        self.assertTrue(os.path.exists(os.path.join(run, "pki", "ca.crt")))
+        self.assertTrue(os.path.exists(os.path.join(run, "artifacts", "a")))
+        subprocess.run(["rm", "-rf", parent], check=True)
+
+
+class Stopping(unittest.TestCase):
+    def test_signal_stops_everything_at_once(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
+            with self.subTest(sig=sig):
+                parent = tempfile.mkdtemp(prefix="testenv-stop.")
+                env = dict(os.environ, TMPDIR=parent)
+                p = subprocess.Popen([TESTENV, "--platform", "--wm", "--", "sleep", "600"],
+                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.monotonic() + 20
+                while not processes_mentioning("sleep\0" "600\0", at_start=True):
+                    self.assertLess(time.monotonic(), deadline, "environment did not start")
+                    time.sleep(0.05)
+                run = os.path.join(parent, os.listdir(parent)[0])
+                self.assertTrue(processes_mentioning(run))  # the platform server, for one
+                start = time.monotonic()
+                p.send_signal(sig)
+                status = p.wait(10)
+                self.assertLess(time.monotonic() - start, 2.0)
+                self.assertEqual(status, -sig if sig == signal.SIGKILL else 128 + sig)
+                deadline = time.monotonic() + 5
+                while processes_mentioning(run) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(processes_mentioning(run), [])
+                if sig != signal.SIGKILL:
+                    self.assertEqual(os.listdir(parent), [])
+                subprocess.run(["rm", "-rf", parent], check=True)
+
+
+class SideBySide(unittest.TestCase):
+    def test_four_environments_each_with_their_own_platform_and_display(self):
+        line = ("curl -sS -o /dev/null -w '%{http_code}' https://app.velmo.ir/ &&"
+                " xdpyinfo >/dev/null && printf v | secret-tool store --label=l x y &&"
+                " secret-tool lookup x y && sleep 1")
+        procs = [subprocess.Popen([TESTENV, "--platform", "--", "/bin/sh", "-c", line],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                 for _ in range(4)]
+        for p in procs:
+            out, err = p.communicate(timeout=60)
+            self.assertEqual((p.returncode, out.decode().strip()), (0, "200v"), err.decode())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
