@@ -1,0 +1,51 @@
+#include "shared-signin/src/url/handoff.h"
+
+#include "build_settings.h"
+#include "unicode/unicode.h"
+
+namespace velmo::signin {
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string safe_next_path(std::string_view text) {
+  // Text that is not UTF-8 has no White_Space to trim; it is searched as it is.
+  std::string_view s = unicode::is_valid_utf8(text) ? unicode::trim_white_space(text) : text;
+  if (auto scheme_end = s.find("://"); scheme_end != std::string_view::npos) {
+    s.remove_prefix(scheme_end + 3);
+  }
+  auto start = s.find_first_of("/?#");
+  if (start == std::string_view::npos) return "/";
+  std::string out(s.substr(start));
+  if (out.front() != '/') out.insert(out.begin(), '/');
+  std::size_t slashes = 0;
+  while (slashes + 1 < out.size() && out[slashes] == '/' && out[slashes + 1] == '/') ++slashes;
+  out.erase(0, slashes);
+  return out;
+}
+
+std::string session_url(std::string_view ticket, std::string_view next) {
+  std::string out(velmo::settings::kApiBase);
+  out += "/api/sso/session?ticket=";
+  out += percent_encode(ticket);
+  out += "&next=";
+  out += percent_encode(next);
+  return out;
+}
+
+}  // namespace velmo::signin

@@ -1,0 +1,54 @@
+#include "signin_modes.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "shared-signin/src/context.h"
+#include "shared-signin/src/net/sign_out.h"
+#include "shared-signin/src/store.h"
+
+namespace velmo {
+namespace {
+
+// One whole line; a closed stream changes nothing about the exit status.
+void print_line(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+SigninMode find_signin_mode(int argc, const char* const* argv) {
+  bool signout = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i] ? argv[i] : "";
+    if (arg == "--velmo-signin-state") return SigninMode::State;
+    if (arg == "--velmo-signout") signout = true;
+  }
+  return signout ? SigninMode::SignOut : SigninMode::None;
+}
+
+int run_state_mode() {
+  signin::SharedSignin context = signin::make_shared_signin();
+  auto record = signin::load_shared_record(context.ids);
+  const bool signed_in = record && record->has_value();
+  print_line(stdout,
+             std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out") + "\n");
+  return 0;
+}
+
+int run_signout_mode() {
+  signin::SharedSignin context = signin::make_shared_signin();
+  auto outcome = signin::sign_out_shared(context);
+  if (!outcome) {
+    print_line(stderr,
+               "shared sign-in: sign-out failed (" + std::string(outcome.error().word()) + ")\n");
+    return 2;
+  }
+  print_line(stdout, std::string("shared sign-in: signed out (") +
+                         (*outcome ? "record removed" : "no record") + ")\n");
+  return 0;
+}
+
+}  // namespace velmo

@@ -1,0 +1,342 @@
+// The sign-in directory, the device lock and the sign-out marker, on real files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "env_guard.h"
+#include "scratch_dir.h"
+#include "shared-signin/src/device_lock.h"
+#include "shared-signin/src/marker.h"
+#include "shared-signin/src/record.h"
+#include "shared-signin/src/signin_dir.h"
+
+namespace velmo::signin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Sets a file's modification time to the wall clock now minus `age` (negative: the future).
+void set_age(const fs::path& p, std::chrono::nanoseconds age) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long ns = static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec - age.count();
+  timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000},
+                       {ns / 1'000'000'000, ns % 1'000'000'000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+TEST(SigninDir, FollowsTheEnvironment) {
+  struct Case {
+    std::optional<std::string> dir, runtime, tmp, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/x/y", "/run", "/t", "/home/user", "/x/y"},
+      {"rel\xFF", "/run", "/t", "/home/user", "rel\xFF"},
+      {"", "/run", "/t", "/home/user", "/run/velmo-signin-09ba673d"},
+      {std::nullopt, "/run", "/t", std::nullopt, "/run/velmo-signin-84222325"},
+      {std::nullopt, "", "/t", "/home/\xFF", "/t/velmo-signin-84222325"},
+      {std::nullopt, "", std::nullopt, "/home/user", "/tmp/velmo-signin-09ba673d"},
+      {std::nullopt, std::nullopt, "", "/home/user", "velmo-signin-09ba673d"},
+  };
+  for (const auto& c : cases) {
+    testing::EnvGuard env;
+    env.set("VELMO_SIGNIN_DIR", c.dir);
+    env.set("XDG_RUNTIME_DIR", c.runtime);
+    env.set("TMPDIR", c.tmp);
+    env.set("HOME", c.home);
+    EXPECT_EQ(signin_dir().string(), c.expected);
+  }
+  EXPECT_EQ(home_hash(""), 0x84222325u);
+  EXPECT_EQ(home_hash("/home/user"), 0x09ba673du);
+}
+
+TEST(DeviceLock, TakesHoldsAndReleasesTheFile) {
+  testing::ScratchDir scratch;
+  const fs::path dir = scratch.path() / "a" / "b";
+  auto lock = acquire_device_lock(dir, 0s);
+  ASSERT_TRUE(lock);
+  const fs::path file = dir / "device.lock";
+  EXPECT_EQ(lock->path, file);
+  EXPECT_TRUE(lock->held);
+  EXPECT_EQ(slurp(file), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  int fd = open(file.c_str(), O_RDONLY);
+  EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);  // our own plain open; the lock's fd is closed
+  close(fd);
+
+  // A second taker waits and fails without text; the holder's release frees it.
+  auto second = acquire_device_lock(dir, 0s);
+  ASSERT_FALSE(second);
+  EXPECT_FALSE(second.error().text);
+
+  lock->release();
+  EXPECT_FALSE(lock->held);
+  EXPECT_FALSE(fs::exists(file));
+  spit(file, "someone else's\n");  // a second release must not touch a new holder's file
+  lock->release();
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(DeviceLock, GuardReleasesOnDestructionAndMove) {
+  testing::ScratchDir scratch;
+  const fs::path file = scratch.path() / "device.lock";
+  {
+    auto lock = acquire_device_lock(scratch.path(), 0s);
+    ASSERT_TRUE(lock);
+    DeviceLock moved = std::move(*lock);
+    EXPECT_FALSE(lock->held);
+    EXPECT_TRUE(fs::exists(file));
+  }
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(DeviceLock, StaleOnlyAfterMoreThanTwentySeconds) {
+  struct Case {
+    std::chrono::nanoseconds age;
+    bool taken;
+  };
+  const Case cases[] = {
+      {19s, false}, {20s - 50ms, false}, {20s + 1ms, true},
+      {30s, true},  {-60s, false},       {-24h * 365 * 200, false},  // far in the future
+  };
+  for (const auto& c : cases) {
+    testing::ScratchDir scratch;
+    const fs::path file = scratch.path() / "device.lock";
+    spit(file, "1\n");
+    set_age(file, c.age);
+    auto start = Clock::now();
+    auto lock = acquire_device_lock(scratch.path(), 0s);
+    EXPECT_EQ(lock.ok(), c.taken) << c.age.count();
+    if (lock) {
+      EXPECT_EQ(slurp(file), std::to_string(getpid()) + "\n");
+    }
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+}
+
+TEST(DeviceLock, StaleMeansMoreThanTwentySecondsToTheNanosecond) {
+  struct Case {
+    timespec now, mtime;
+    bool stale;
+  };
+  const Case cases[] = {
+      {{1020, 0}, {1000, 0}, false},
+      {{1020, 1}, {1000, 0}, true},
+      {{1020, 500}, {1000, 500}, false},
+      {{1021, 0}, {1000, 999'999'999}, true},
+      {{1020, 999'999'999}, {1000, 999'999'999}, false},
+      {{1000, 0}, {1020, 1}, false},
+      {{0, 0}, {INT64_MAX, 0}, false},
+      {{INT64_MAX, 0}, {0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::lock_age_is_stale(c.now, c.mtime), c.stale)
+        << c.now.tv_sec << "." << c.now.tv_nsec << " vs " << c.mtime.tv_sec << "."
+        << c.mtime.tv_nsec;
+  }
+}
+
+TEST(DeviceLock, TimeoutBoundsTheWait) {
+  testing::ScratchDir scratch;
+  auto held = acquire_device_lock(scratch.path(), 0s);
+  ASSERT_TRUE(held);
+  for (auto timeout : {0ms, 3000ms}) {
+    auto start = Clock::now();
+    auto lock = acquire_device_lock(scratch.path(), timeout);
+    auto waited = Clock::now() - start;
+    ASSERT_FALSE(lock);
+    EXPECT_FALSE(lock.error().text);
+    EXPECT_GE(waited, timeout);
+    EXPECT_LT(waited, timeout + 1s) << "at most one pause past the timeout, with slack";
+  }
+}
+
+TEST(DeviceLock, UndeletableStaleLockIsWaitedOut) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may remove any file";
+  testing::ScratchDir scratch;
+  const fs::path file = scratch.path() / "device.lock";
+  spit(file, "1\n");
+  set_age(file, 30s);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0500), 0);
+  auto lock = acquire_device_lock(scratch.path(), 200ms);
+  ASSERT_FALSE(lock);
+  EXPECT_FALSE(lock.error().text);
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(DeviceLock, FailuresToMakeTheDirectoryOrFileCarryText) {
+  testing::ScratchDir scratch;
+  const fs::path blocker = scratch.path() / "file";
+  spit(blocker, "");
+  auto lock = acquire_device_lock(blocker / "dir", 0s);
+  ASSERT_FALSE(lock);
+  ASSERT_TRUE(lock.error().text);
+  EXPECT_FALSE(lock.error().text->empty());
+  // A directory that can be made, in which the lock file cannot (its path is too long).
+  fs::path deep = scratch.path();
+  while (deep.string().size() + 201 < 4090) deep /= std::string(200, 'd');
+  deep /= std::string(4090 - deep.string().size() - 1, 'e');
+  auto start = Clock::now();
+  auto refused = acquire_device_lock(deep, 3s);
+  ASSERT_FALSE(refused);
+  ASSERT_TRUE(refused.error().text);
+  EXPECT_LT(Clock::now() - start, 1s) << "no waiting for a lock that can never be made";
+}
+
+TEST(DeviceLock, SomethingElseInTheLockFilesPlaceIsALiveLock) {
+  testing::ScratchDir scratch;
+  fs::create_directory(scratch.path() / "device.lock");
+  set_age(scratch.path() / "device.lock", 60s);  // stale, but a directory cannot be unlinked
+  auto lock = acquire_device_lock(scratch.path(), 100ms);
+  ASSERT_FALSE(lock);
+  EXPECT_FALSE(lock.error().text);
+}
+
+TEST(DeviceLock, ProcessesTakeTurns) {
+  // Several processes each take the lock, append to a shared file in two steps and release it;
+  // any overlap would interleave the two halves.
+  testing::ScratchDir scratch;
+  const fs::path log = scratch.path() / "log";
+  constexpr int kProcs = 6, kRounds = 15;
+  std::vector<pid_t> pids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int r = 0; r < kRounds; ++r) {
+        auto lock = acquire_device_lock(scratch.path() / "d", 10s);
+        if (!lock) _exit(3);
+        int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+        std::string a = "<" + std::to_string(p), b = ">";
+        if (write(fd, a.data(), a.size()) < 0) _exit(4);
+        usleep(2000);
+        if (write(fd, b.data(), b.size()) < 0) _exit(4);
+        close(fd);
+      }
+      _exit(0);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::string text = slurp(log);
+  int depth = 0, pairs = 0;
+  for (char c : text) {
+    if (c == '<') {
+      EXPECT_EQ(++depth, 1) << text;
+    }
+    if (c == '>') {
+      EXPECT_EQ(--depth, 0) << text;
+      ++pairs;
+    }
+  }
+  EXPECT_EQ(pairs, kProcs * kRounds);
+  EXPECT_FALSE(fs::exists(scratch.path() / "d" / "device.lock"));
+}
+
+TEST(SignedOutAt, ReadsOnlyASignedDecimal) {
+  struct Case {
+    std::optional<std::string> text;  // nullopt: no file
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0},
+      {"  1700000000000 \n", 1700000000000},
+      {"+5", 5},
+      {"-7\n", -7},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", 0},
+      {"1 2", 0},
+      {"-", 0},
+      {"+", 0},
+      {"+-5", 0},
+      {"++5", 0},
+      {"1.5", 0},
+      {"", 0},
+      {"0x10", 0},
+      {"12\xFF", 0},
+      {"\xE2\x80\x83"
+       "42\xC2\xA0",
+       42},
+  };
+  for (const auto& c : cases) {
+    testing::ScratchDir scratch;
+    if (c.text) spit(scratch.path() / "signed-out-at", *c.text);
+    EXPECT_EQ(read_signed_out_at(scratch.path()), c.value) << (c.text ? *c.text : "(none)");
+  }
+}
+
+TEST(SignedOutAt, WritesStrictlyGrowingValuesInPlace) {
+  testing::ScratchDir scratch;
+  const fs::path dir = scratch.path() / "new" / "dir";
+  const fs::path file = dir / "signed-out-at";
+
+  const auto before = now_ms();
+  write_signed_out_at(dir);
+  const auto first = read_signed_out_at(dir);
+  EXPECT_GE(first, before);
+  EXPECT_LE(first, now_ms());
+  EXPECT_EQ(slurp(file), std::to_string(first) + "\n");
+
+  // Back to back (same millisecond or not), every write is above the one before.
+  write_signed_out_at(dir);
+  EXPECT_GT(read_signed_out_at(dir), first);
+
+  struct Case {
+    std::string stored;
+    std::function<bool(std::int64_t)> check;
+  };
+  const auto future = now_ms() + 3'600'000;
+  const Case cases[] = {
+      {std::to_string(future) + "\n", [&](std::int64_t v) { return v == future + 1; }},
+      {"9223372036854775807\n", [&](std::int64_t v) { return v >= before && v <= now_ms(); }},
+      {"garbage", [&](std::int64_t v) { return v >= before && v <= now_ms(); }},
+      {std::string(64, '9'), [&](std::int64_t v) { return v >= before && v <= now_ms(); }},
+  };
+  for (const auto& c : cases) {
+    spit(file, c.stored);
+    struct stat st_before {};
+    stat(file.c_str(), &st_before);
+    write_signed_out_at(dir);
+    struct stat st_after {};
+    stat(file.c_str(), &st_after);
+    EXPECT_TRUE(c.check(read_signed_out_at(dir))) << c.stored << " -> " << slurp(file);
+    EXPECT_EQ(st_before.st_ino, st_after.st_ino) << "rewritten in place";
+  }
+}
+
+TEST(SignedOutAt, WriteFailureIsIgnored) {
+  testing::ScratchDir scratch;
+  fs::create_directory(scratch.path() / "signed-out-at");  // a directory in the file's place
+  write_signed_out_at(scratch.path());
+  EXPECT_EQ(read_signed_out_at(scratch.path()), 0);
+}
+
+}  // namespace
+}  // namespace velmo::signin
