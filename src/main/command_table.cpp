@@ -6,6 +6,9 @@
 #include "host/runtime.h"
 #include "main/app_handle.h"
 #include "main/page_commands.h"
+#include "main/speech_page_commands.h"
+#include "main/update_page_commands.h"
+#include "main/window_commands.h"
 
 namespace velmo::shell {
 namespace {
@@ -13,9 +16,17 @@ namespace {
 // One row per command. Keep a command's name here only once its body exists: a name that is
 // missing is answered "not found" by the host, never by a command that does nothing.
 constexpr Command kCommands[] = {
+    {"tts_stop", Runs::Sync, tts_stop_command},
+    {"tts_speak", Runs::Sync, tts_speak_command},
+    {"tts_available", Runs::Sync, tts_available_command},
     {"velmo_gate_open", Runs::Sync, gate_command},
     {"velmo_gate_show", Runs::Sync, gate_command},
     {"velmo_app_ready", Runs::Sync, app_ready_command},
+    {"velmo_window_ctl", Runs::Async, window_ctl_command},
+    {"velmo_open_window", Runs::Async, open_window_command},
+    {"velmo_update_begin", Runs::Sync, update_begin_command},
+    {"velmo_update_chunk", Runs::Sync, update_chunk_command},
+    {"velmo_update_install", Runs::Sync, update_install_command},
     {"velmo_open_app_window", Runs::Sync, open_app_window_command},
 };
 

@@ -1,0 +1,99 @@
+#include "update_page_commands.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include "build_settings.h"
+#include "glib/owned.h"
+#include "host/args.h"
+#include "update_download.h"
+#include "update_name.h"
+#include "update_slot.h"
+#include "update_start.h"
+
+namespace velmo::shell {
+
+namespace {
+
+constexpr auto kExitDelay = std::chrono::milliseconds(900);
+
+vx::Result<UpdateSlot*> slot_of(const host::Request& request, host::App& app) {
+  if (UpdateSlot* slot = app.state<UpdateSlot>()) return slot;
+  return vx::err(host::args::error_text(request.command, "UpdateSlot", "state not registered"));
+}
+
+// A path as text: its bytes read as UTF-8, invalid sequences replaced by U+FFFD.
+std::string path_text(const std::filesystem::path& path) {
+  const std::string& bytes = path.native();
+  vx::glib::CharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  return valid.get();
+}
+
+}  // namespace
+
+vx::Status emit_update_progress(host::App& app, const update::UpdateProgress& progress) {
+  return app.emit(
+      update::kProgressEvent,
+      {{"received", progress.received}, {"total", progress.total}, {"percent", progress.percent}});
+}
+
+void exit_after_installer(host::App app) {
+  std::this_thread::sleep_for(kExitDelay);
+  app.exit(0);
+}
+
+void update_begin_command(host::Request& request, host::App& app) {
+  auto slot = slot_of(request, app);
+  if (!slot) return request.answer.reject(slot.error());
+  auto filename = host::args::required_string(request, "filename");
+  if (!filename) return request.answer.reject(filename.error());
+  auto total = host::args::optional_unsigned(request, "total");
+  if (!total) return request.answer.reject(total.error());
+
+  auto path = update::begin_download(**slot, *filename, total->value_or(0), update::update_dir());
+  if (!path) return request.answer.reject(path.error());
+  request.answer.resolve(path_text(*path));
+}
+
+void update_chunk_command(host::Request& request, host::App& app) {
+  auto slot = slot_of(request, app);
+  if (!slot) return request.answer.reject(slot.error());
+  auto data = host::args::required_string(request, "data");
+  if (!data) return request.answer.reject(data.error());
+
+  auto progress = update::append_chunk(**slot, *data);
+  if (!progress) return request.answer.reject(progress.error());
+  (void)emit_update_progress(app, *progress);  // pages that miss one still get the answer
+  request.answer.resolve(progress->received);
+}
+
+void update_install_command(host::Request& request, host::App& app) {
+  auto slot = slot_of(request, app);
+  if (!slot) return request.answer.reject(slot.error());
+
+  auto installer = update::check_download(**slot, velmo::settings::kUpdatePublicKey);
+  if (!installer) return request.answer.reject(installer.error());
+  if (auto started = update::start_installer(*installer); !started) {
+    return request.answer.reject(started.error());
+  }
+  try {
+    std::thread(exit_after_installer, app).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: let the main loop count the delay instead.
+    std::fputs("velmo update: no exit thread, exiting from the main loop\n", stderr);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(kExitDelay.count()),
+        [](gpointer data) -> gboolean {
+          static_cast<host::App*>(data)->exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        new host::App(app), [](gpointer data) { delete static_cast<host::App*>(data); });
+  }
+  request.answer.resolve(path_text(*installer));
+}
+
+}  // namespace velmo::shell

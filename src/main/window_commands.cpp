@@ -1,0 +1,99 @@
+#include "window_commands.h"
+
+#include "host/args.h"
+#include "main/command_answer.h"
+#include "main/constants.h"
+#include "main/desktop_init_script.h"
+#include "window_commands_open.h"
+#include "window_commands_plan.h"
+
+namespace velmo::shell {
+
+namespace {
+
+vx::Status perform(host::Window& window, const windows::Step& step) {
+  using windows::Op;
+  switch (step.op) {
+    case Op::FullscreenOff:
+      return window.set_fullscreen(false);
+    case Op::Unmaximize:
+      return window.unmaximize();
+    case Op::SetSize:
+      return window.set_size({step.size.width, step.size.height});
+    case Op::Center:
+      return window.center();
+    case Op::Close:
+      return window.close();
+    case Op::Show:
+      return window.show();
+    case Op::Focus:
+      return window.focus();
+    case Op::DecorationsOn:
+      return window.set_decorations(true);
+    case Op::DecorationsOff:
+      return window.set_decorations(false);
+    case Op::Maximize:
+      return window.maximize();
+    case Op::FullscreenOn:
+      return window.set_fullscreen(true);
+  }
+  return vx::err("velmo_window_ctl: unknown op");
+}
+
+}  // namespace
+
+void window_ctl_command(host::Request& request, host::App&) {
+  auto window = calling_window(request);
+  if (!window) return request.answer.reject(window.error());
+  auto op = host::args::required_string(request, "op");
+  if (!op) return request.answer.reject(op.error());
+  auto width = host::args::optional_number(request, "width");
+  if (!width) return request.answer.reject(width.error());
+  auto height = host::args::optional_number(request, "height");
+  if (!height) return request.answer.reject(height.error());
+
+  const auto plan = windows::plan_window_ctl(*op, *width, *height);
+  if (!plan) return request.answer.reject("velmo_window_ctl: unknown op");
+  answer(request, windows::run_plan(
+                      *plan, [&](const windows::Step& step) { return perform(**window, step); }));
+}
+
+void open_window_command(host::Request& request, host::App& app) {
+  auto url = host::args::required_string(request, "url");
+  if (!url) return request.answer.reject(url.error());
+  auto width = host::args::optional_number(request, "width");
+  if (!width) return request.answer.reject(width.error());
+  auto height = host::args::optional_number(request, "height");
+  if (!height) return request.answer.reject(height.error());
+  auto label = host::args::optional_string(request, "label");
+  if (!label) return request.answer.reject(label.error());
+  auto title = host::args::optional_string(request, "title");
+  if (!title) return request.answer.reject(title.error());
+
+  auto address = windows::admit_window_address(*url, BUILTIN_PANEL_URL);
+  if (!address) return request.answer.reject(address.error());
+  const std::string name = windows::sanitise_window_label(*label);
+
+  if (auto existing = app.window(name); existing && !existing->is_closed()) {
+    // Bring it to the front as it is; its page, size and title stay.
+    (void)existing->show();
+    (void)existing->focus();
+    return request.answer.resolve(nullptr);
+  }
+
+  const auto size = windows::clamp_size(*width, *height, windows::kNewWindowBounds);
+  host::WindowAttributes attributes;
+  attributes.label = name;
+  attributes.url = host::WebviewUrl::external_url(std::move(*address));
+  attributes.title = windows::window_title_or_default(*title);
+  attributes.inner_size = {size.width, size.height};
+  // The built-in panel address, whichever address the main window started on.
+  attributes.page_scripts = {
+      windows::new_window_script(url::parse(BUILTIN_PANEL_URL).value(), DESKTOP_INIT_SCRIPT)};
+  auto window = app.create_window(std::move(attributes));
+  if (!window) return request.answer.reject(window.error());
+  (void)(*window)->focus();
+  request.answer.resolve(nullptr);
+}
+
+}  // namespace velmo::shell
