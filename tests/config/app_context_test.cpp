@@ -79,6 +79,12 @@ TEST(AppContext, PlaceholderPageIsTheOnlyAsset) {
   const std::string on_disk{std::istreambuf_iterator<char>(source), {}};
   EXPECT_EQ(page, on_disk);
   ASSERT_EQ(page.size(), 472u);
+  // As the host serves it: decompressed under its one key, nothing under any other.
+  EXPECT_EQ(host::load_asset(ctx, "/index.html"), page);
+  for (const char* other : {"index.html", "/", "", "/index.htm", "/INDEX.HTML", "/index.html/",
+                            "//index.html", "/dist-stub/index.html"}) {
+    EXPECT_EQ(host::load_asset(ctx, other), std::nullopt) << other;
+  }
 
   // Ten lines: doctype, an eight-line comment, the empty document.
   std::vector<std::string> lines;
