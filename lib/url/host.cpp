@@ -15,33 +15,8 @@
 namespace url {
 namespace {
 
-bool is_forbidden_host_cp(char32_t c) {
-  switch (c) {
-    case 0x00:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_forbidden_domain_cp(char32_t c) {
-  return is_forbidden_host_cp(c) || c <= 0x1F || c == '%' || c == 0x7F;
+  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
 int hex_digit(char32_t c) {
@@ -276,6 +251,11 @@ bool needs_idna(std::string_view domain) {
 
 }  // namespace
 
+bool is_forbidden_host_code_point(char32_t c) {
+  static constexpr char32_t kForbidden[] = U"\t\n\r #/:<>?@[\\]^|";
+  return c == 0 || std::u32string_view(kForbidden).find(c) != std::u32string_view::npos;
+}
+
 vx::Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (!needs_idna(domain)) {
@@ -318,7 +298,7 @@ vx::Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) {
     for (char32_t c : cps) {
-      if (is_forbidden_host_cp(c)) return vx::err("forbidden code point in host");
+      if (is_forbidden_host_code_point(c)) return vx::err("forbidden code point in host");
     }
     return percent_encode(input, EncodeSet::kC0Control);
   }
