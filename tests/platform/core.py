@@ -162,6 +162,8 @@ class Platform:
         self.routes = []  # from route modules, in registration order
         self.controls = {}  # name -> handler(platform, req) -> Response
         self.reset_hooks = []
+        # Paths that test plumbing uses (reports, page commands): kept out of the request log.
+        self.quiet_paths = {"/__report"}
         self.state = {}  # per-module state: modules keep theirs under their own key
         self._clear()
 
@@ -284,7 +286,8 @@ class Platform:
                 return Response.text("POST a JSON report here\n", 405)
             self.add_report(req)
             return cors(Response(204))
-        self.log_request(req)
+        if req.path not in self.quiet_paths:
+            self.log_request(req)
         resp = self.find_override(req)
         if resp is not None:
             return resp
@@ -337,11 +340,14 @@ def ctl_scenario(p, req):
     if not any(k in spec for k in ("script", "script_name", "html", "head", "body", "title")):
         raise ValueError("a scenario needs script, script_name, html, head, body or title")
     if "script_name" in spec:
-        name = spec["script_name"]
-        if "/" in name or name.startswith("."):
-            raise ValueError("bad script name")
-        with open(os.path.join(p.scripts_dir, name + ".js")) as f:
-            spec["script"] = spec.get("script", "") + f.read()
+        names = spec["script_name"]
+        named = ""
+        for name in [names] if isinstance(names, str) else names:
+            if "/" in name or name.startswith("."):
+                raise ValueError("bad script name")
+            with open(os.path.join(p.scripts_dir, name + ".js")) as f:
+                named += f.read() + "\n"
+        spec["script"] = named + spec.get("script", "")
     with p.lock:
         if spec.get("clear"):
             p.scenarios.pop(path, None)

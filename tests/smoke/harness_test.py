@@ -5,6 +5,7 @@ import socket
 import ssl
 import time
 import unittest
+import unittest.mock
 import urllib.error
 import urllib.request
 
@@ -61,6 +62,21 @@ class PagesAndLogs(harness.TestCase):
         r = self.platform.wait_report(type="load", href="https://evil.example/frame")
         self.assertFalse(r["data"]["top"])
         self.assertEqual(r["host"], "evil.example")
+
+    def test_commands_reach_a_loaded_page_and_named_scripts_run(self):
+        self.platform.set_scenario(script_name=["remote", "globals", "invoke"])
+        self.start(browser(), PANEL)
+        self.platform.wait_report(type="remote-ready")
+        g = self.platform.wait_report(type="globals")["data"]
+        self.assertEqual((g["panelUrl"], g["host"]), (None, "undefined"))  # no shell here
+        self.assertEqual(self.platform.run_in_page("return document.title"),
+                         {"type": "eval", "seq": unittest.mock.ANY, "ok": True,
+                          "value": "Velmo pelarinth"})
+        r = self.platform.run_in_page("throw new Error('boom')", target="/app/pelarinth")
+        self.assertEqual((r["ok"], r["error"]), (False, "boom"))
+        r = self.platform.run_in_page("return (await __invoke('tts_available')).error")
+        self.assertEqual(r["value"], "no host bridge")
+        self.assertFalse([q for q in self.platform.requests() if q["path"] == "/__commands"])
 
     def test_rogue_certificate_fails_in_the_browser_and_reaches_no_route(self):
         b = self.start(browser(), "https://rogue.example/")

@@ -51,7 +51,10 @@ class Platform:
         """What the page at `path` serves: script= (JS run at the end of the body), head=
         (JS run in the head, before anything else), body= (HTML), title=, html= (the whole
         document), script_name= (tests/platform/scripts/<name>.js), script_file= (a file of
-        yours), status=, headers=, host= (only for these hosts), auto_report=False."""
+        yours), status=, headers=, host= (only for these hosts), auto_report=False.
+        Named scripts: "remote" (lets run_in_page() reach the loaded page), "globals"
+        (reports the shell's page globals), "invoke" (window.__invoke(cmd, args, tag) calls a
+        shell command and reports the answer); script_name may be a list."""
         if "script_file" in spec:
             with open(spec.pop("script_file")) as f:
                 spec["script"] = spec.get("script", "") + f.read()
@@ -112,6 +115,14 @@ class Platform:
     def wait_tls_error(self, timeout=DEFAULT_TIMEOUT, **match):
         return self._wait("tls-errors", lambda r: r if _matches(r, match) else None, timeout,
                           "a TLS failure %r" % (match,))
+
+    # -- talking to loaded pages (scripts/remote.js) ---------------------------
+    def run_in_page(self, js, target=None, timeout=DEFAULT_TIMEOUT):
+        """Runs `js` (the body of an async function; `return` gives the value) in every loaded
+        page that includes the "remote" script and whose address contains `target`; returns the
+        first page's answer: {"ok": True, "value": ...} or {"ok": False, "error": "..."}."""
+        seq = self.call("page-command", {"js": js, "target": target})["seq"]
+        return self.wait_report(timeout=timeout, type="eval", seq=seq)["data"]
 
     @staticmethod
     def header(request, name):
