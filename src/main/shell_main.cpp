@@ -73,7 +73,10 @@ void shell_main(int argc, char** argv) {
     case StartMode::Window:
       break;
   }
+  run_windowed(args, setup_app);
+}
 
+void run_windowed(const std::vector<std::string>& args, ShellSetup setup) {
   // Before WebKit exists and while this is the process's only thread.
   for (const char* name : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"}) {
     if (std::getenv(name) == nullptr) set_env_to_one(name);
@@ -83,8 +86,8 @@ void shell_main(int argc, char** argv) {
 
   host::Builder builder;
   builder.invoke_handler(invoke_handler_thunk);
-  builder.setup([start = std::move(start)](host::App& app) mutable {
-    return setup_app(std::move(start), app);
+  builder.setup([start = std::move(start), setup = std::move(setup)](host::App& app) mutable {
+    return setup(std::move(start), app);
   });
 
   host::Context context = build_context_on_own_thread();
