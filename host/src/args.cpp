@@ -60,6 +60,19 @@ vx::Err<std::string> wrong_type(std::string_view command, std::string_view key,
   return fail(command, key, reason);
 }
 
+// Lookup for a required key: present and not absent.
+vx::Result<const Json*> lookup_required(std::string_view command, const Payload& payload,
+                                        std::string_view key) {
+  Found f = find(payload, key);
+  if (!f.failure.empty()) return fail(command, key, f.failure);
+  if (!f.value) {
+    return fail(command, key,
+                f.payload_is_object ? "missing required key"
+                                    : "missing required key (the payload is not a JSON object)");
+  }
+  return f.value;
+}
+
 // Lookup for an optional key: nullptr when absent or null.
 vx::Result<const Json*> lookup_optional(std::string_view command, const Payload& payload,
                                         std::string_view key) {
@@ -96,15 +109,28 @@ std::string error_text(std::string_view command, std::string_view key, std::stri
 
 vx::Result<std::string> required_string(std::string_view command, const Payload& payload,
                                         std::string_view key) {
-  Found f = find(payload, key);
-  if (!f.failure.empty()) return fail(command, key, f.failure);
-  if (!f.value) {
-    return fail(command, key,
-                f.payload_is_object ? "missing required key"
-                                    : "missing required key (the payload is not a JSON object)");
+  auto v = lookup_required(command, payload, key);
+  if (!v) return vx::err(std::move(v).error());
+  if (!(*v)->is_string()) return wrong_type(command, key, "a string", **v);
+  return (*v)->get<std::string>();
+}
+
+vx::Result<std::vector<std::string>> required_string_array(std::string_view command,
+                                                           const Payload& payload,
+                                                           std::string_view key) {
+  auto v = lookup_required(command, payload, key);
+  if (!v) return vx::err(std::move(v).error());
+  const Json& j = **v;
+  if (!j.is_array()) return wrong_type(command, key, "an array of strings", j);
+  std::vector<std::string> out;
+  for (const Json& e : j) {
+    if (!e.is_string()) {
+      return fail(command, key,
+                  "expected an array of strings, got an array with " + std::string(kind_of(e)));
+    }
+    out.push_back(e.get<std::string>());
   }
-  if (!f.value->is_string()) return wrong_type(command, key, "a string", *f.value);
-  return f.value->get<std::string>();
+  return out;
 }
 
 vx::Result<std::optional<std::string>> optional_string(std::string_view command,

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "host/request.h"
@@ -35,6 +36,10 @@ vx::Result<std::optional<double>> optional_number(std::string_view command, cons
 vx::Result<float> rate(std::string_view command, const Payload& payload, std::string_view key);
 // Absent or null: none; a JSON integer 0..2^64-1 written without fraction or exponent.
 vx::Result<std::optional<std::uint64_t>> optional_unsigned(std::string_view command,
+                                                           const Payload& payload,
+                                                           std::string_view key);
+// The key must be present and an array whose elements are all JSON strings.
+vx::Result<std::vector<std::string>> required_string_array(std::string_view command,
                                                            const Payload& payload,
                                                            std::string_view key);
 // Absent or null: none; a JSON boolean: that value.
@@ -61,6 +66,10 @@ inline vx::Result<float> rate(const Request& r, std::string_view key = "rate") {
 inline vx::Result<std::optional<std::uint64_t>> optional_unsigned(const Request& r,
                                                                   std::string_view key) {
   return optional_unsigned(r.command, r.payload, key);
+}
+inline vx::Result<std::vector<std::string>> required_string_array(const Request& r,
+                                                                  std::string_view key) {
+  return required_string_array(r.command, r.payload, key);
 }
 inline vx::Result<std::optional<bool>> optional_bool(const Request& r, std::string_view key) {
   return optional_bool(r.command, r.payload, key);

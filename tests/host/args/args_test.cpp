@@ -11,7 +11,16 @@ using host::Json;
 using host::Payload;
 namespace args = host::args;
 
-enum class Kind { RequiredString, OptionalString, OptionalNumber, Rate, Total, OptionalBool, Value };
+enum class Kind {
+  RequiredString,
+  OptionalString,
+  OptionalNumber,
+  Rate,
+  Total,
+  OptionalBool,
+  Value,
+  StringArray
+};
 
 // The decoder's outcome as text: "none", the value as JSON, or "error: " and the text.
 std::string outcome(Kind kind, const Payload& p) {
@@ -40,6 +49,8 @@ std::string outcome(Kind kind, const Payload& p) {
       return show(args::optional_bool(cmd, p, "k"));
     case Kind::Value:
       return show(args::optional_value(cmd, p, "k"));
+    case Kind::StringArray:
+      return show(args::required_string_array(cmd, p, "k"));
   }
   return "";
 }
@@ -82,6 +93,7 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
         {K::Value, "none"}}},
       {R"({})",
        {{K::RequiredString, missing},
+        {K::StringArray, missing},
         {K::OptionalString, "none"},
         {K::OptionalNumber, "none"},
         {K::Rate, "1.0"},
@@ -114,8 +126,14 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
         {K::Rate, kErr + "expected a number, got a boolean"},
         {K::Total, kErr + "expected an unsigned integer, got a boolean"},
         {K::OptionalBool, "true"}}},
+      {R"({"k":["a",""]})", {{K::StringArray, R"(["a",""])"}}},
+      {R"({"k":[]})", {{K::StringArray, "[]"}}},
+      {R"({"k":["a",null]})",
+       {{K::StringArray, kErr + "expected an array of strings, got an array with null"}}},
+      {R"({"k":"a"})", {{K::StringArray, kErr + "expected an array of strings, got a string"}}},
       {R"({"k":[1]})",
-       {{K::RequiredString, kErr + "expected a string, got an array"},
+       {{K::StringArray, kErr + "expected an array of strings, got an array with a number"},
+        {K::RequiredString, kErr + "expected a string, got an array"},
         {K::OptionalString, kErr + "expected a string, got an array"},
         {K::OptionalNumber, kErr + "expected a number, got an array"},
         {K::Value, "[1]"}}},
@@ -125,6 +143,7 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
       // A payload that is not an object has no keys at all.
       {R"(["k"])",
        {{K::RequiredString, no_keys},
+        {K::StringArray, no_keys},
         {K::OptionalString, "none"},
         {K::OptionalNumber, "none"},
         {K::Rate, "1.0"},
@@ -140,7 +159,8 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
         {K::Rate, raw},
         {K::Total, raw},
         {K::OptionalBool, raw},
-        {K::Value, raw}}},
+        {K::Value, raw},
+        {K::StringArray, raw}}},
   };
   for (const Case& c : cases) {
     const Payload p = c.payload == kRaw ? Payload{std::vector<std::uint8_t>{'{', '}'}}
