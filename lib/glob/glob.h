@@ -1,5 +1,7 @@
 // Anchored glob patterns over Unicode code points: literals, `*` (any run, "/" included),
-// `?` (one character) and character sets `[...]`, negated by a leading `!`.
+// `?` (one character) and character sets `[...]`, negated by a leading `!`. A set holds single
+// characters and ranges `a-z`; a `]` right after the opening is a member. There is no escape
+// character: a backslash is a literal.
 #pragma once
 
 #include <string>

@@ -24,6 +24,7 @@ std::string_view trim_white_space(std::string_view utf8);
 bool is_white_space(char32_t cp);
 
 // Full Unicode lower-casing with the root locale (a character may become several).
+// Ill-formed bytes come out as U+FFFD.
 std::string to_lower(std::string_view utf8);
 
 // General category as its two-letter short name ("Cc", "Lu", "Zs", ...), "Cn" for unassigned.

@@ -124,7 +124,7 @@ struct PatternAccess {
     return {};
   }
   static bool match(const Pattern::Component& c, std::string_view value) {
-    return c.any || detail::match_literals(c.literals, value);
+    return c.any || (!c.literals.empty() && detail::match_literals(c.literals, value));
   }
 };
 

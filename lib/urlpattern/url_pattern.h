@@ -48,7 +48,7 @@ class Pattern {
   struct Component {
     std::string source;                 // the component's canonical pattern string
     std::vector<std::string> literals;  // pieces between the `*`s, already canonicalised
-    bool any = true;                    // "*" alone, or not given
+    bool any = false;  // "*" alone, or not given; an uncompiled one matches nothing
   };
   Component protocol_, username_, password_, hostname_, port_, pathname_, search_, hash_;
   friend struct PatternAccess;

@@ -48,6 +48,9 @@ TEST(Glob, Matches) {
       {"[\xD8\xA7-\xD9\x8A]", "\xD8\xB3", true},
       {"[*?]", "?", true},
       {"[*?]", "a", false},
+      // A backslash is a literal, not an escape.
+      {"a\\*", "a\\bc", true},
+      {"a\\*", "abc", false},
       // Invalid UTF-8 text never matches.
       {"*", "\xFF", false},
   };

@@ -142,6 +142,13 @@ TEST(UrlPattern, ConstructorStringWithHostAndNoPortFixesTheEmptyPort) {
   EXPECT_EQ(p->components().port, "");
 }
 
+// A pattern that was never compiled admits nothing.
+TEST(UrlPattern, UncompiledPatternMatchesNothing) {
+  const urlpattern::Pattern p{};
+  EXPECT_FALSE(p.test("https://app.velmo.ir/"));
+  EXPECT_FALSE(p.matches(urlpattern::Init{}));
+}
+
 // Pattern syntax beyond literal text and `*` is refused with a message that says so.
 TEST(UrlPattern, RefusesOtherSyntax) {
   const char* strings[] = {
