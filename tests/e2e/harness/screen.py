@@ -26,6 +26,9 @@ def pixel(png, x, y):
     """The colour at (x, y) of a PNG as an (r, g, b) tuple."""
     out = subprocess.run([CONVERT, png, "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
                          check=True, stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    m = re.match(r"gray\((\d+)\)", out)  # convert names grey-only images this way
+    if m:
+        return (int(m.group(1)),) * 3
     m = re.search(r"\((\d+),(\d+),(\d+)", out)
     if not m:
         raise ValueError("no colour in %r" % out)
