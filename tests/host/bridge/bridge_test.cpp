@@ -1,0 +1,373 @@
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "script_json.h"
+#include "test_app.h"
+
+namespace {
+
+using test::json;
+using test::recorder;
+
+bool was_dispatched(const std::string& command) {
+  auto all = recorder().dispatched();
+  return std::find(all.begin(), all.end(), command) != all.end();
+}
+
+// A page that runs `body` (script) with `invoke` and `report` at hand.
+std::string page(const std::string& body, const std::string& head = "") {
+  return "<!doctype html><html><head>" + head +
+         "</head><body><script>\n"
+         "var invoke = window.__HOST__.core.invoke;\n"
+         "function report(x) { return invoke('report', x); }\n"
+         "function settle(p) { return p.then(function (v) { return {ok: true, v: v}; },"
+         " function (e) { return {ok: false, v: e}; }); }\n" +
+         body + "\n</script></body></html>";
+}
+
+class Bridge : public testing::Test {
+ protected:
+  void TearDown() override { test::close_all_windows(); }
+};
+
+// Round trips from an https page: sync and async handlers, JSON and raw payloads, rejections,
+// unknown names and names the access table does not list.
+TEST_F(Bridge, InvokeRoundTrips) {
+  test::open_page("main", page(R"(
+    var bytes = new Uint8Array([0, 1, 127, 128, 255]);
+    Promise.all([
+      settle(invoke('echo', {a: 1, s: "q\"\\ \u2028 <\/script> \u067e"})),
+      settle(invoke('echo_async', {n: [1, 2, 3]})),
+      settle(invoke('fail', {text: 'boom "quoted"'})),
+      settle(invoke('echo', bytes)),
+      settle(invoke('echo', bytes.buffer)),
+      settle(invoke('nope', {})),
+      settle(invoke('plugin:window|set_size', {})),
+      settle(invoke('plugin:nogroup|x', {})),
+      settle(invoke('silent', {})),
+      settle(invoke('echo')),
+    ]).then(function (r) { report({tag: 'roundtrip', results: r}); });
+  )"));
+  auto r = recorder().wait_report("roundtrip");
+  ASSERT_TRUE(r) << "no report from the page";
+  const json& res = (*r)["results"];
+  struct Expect {
+    bool ok;
+    json value;
+  } expect[] = {
+      {true, {{"a", 1}, {"s", "q\"\\ \u2028 </script> \u067e"}}},
+      {true, {{"async", {{"n", {1, 2, 3}}}}}},
+      {false, "boom \"quoted\""},
+      {true, {{"raw", {0, 1, 127, 128, 255}}}},
+      {true, {{"raw", {0, 1, 127, 128, 255}}}},
+      {false, "command nope not found"},
+      {false, "command plugin:window|set_size not allowed by the access table"},
+      {false, "command plugin:nogroup|x not allowed by the access table"},
+      {false, "the command ended without an answer"},
+      {true, json::object()},
+  };
+  ASSERT_EQ(res.size(), std::size(expect));
+  for (std::size_t i = 0; i < res.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(res[i]["ok"], expect[i].ok);
+    EXPECT_EQ(res[i]["v"], expect[i].value);
+  }
+}
+
+// Requests without the key, and requests that are no script POST, never reach a handler.
+TEST_F(Bridge, KeylessAndNonPostRequestsAreDropped) {
+  test::open_page("main", page(R"(
+    var url = 'bridge://local/probe';
+    function status(p) { return p.then(function (r) { return r.status; }, function () { return 'rejected'; }); }
+    var form = document.createElement('form');
+    form.method = 'POST'; form.action = url; form.target = 'sink';
+    var sink = document.createElement('iframe'); sink.name = 'sink';
+    document.body.appendChild(sink); document.body.appendChild(form);
+    form.submit();
+    var img = new Image(); img.src = url;
+    Promise.all([
+      status(fetch(url, {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json'}})),
+      status(fetch(url, {method: 'POST', body: '{}', headers: {'X-Invoke-Key': 'guess'}})),
+      status(fetch(url)),
+    ]).then(function (s) {
+      setTimeout(function () { report({tag: 'keyless', statuses: s}); }, 300);
+    });
+  )"));
+  auto r = recorder().wait_report("keyless");
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["statuses"], json({403, 403, 403}));
+  EXPECT_FALSE(was_dispatched("probe"));
+}
+
+// A cross-origin frame inside an admitted page reaches nothing: not the parent's library, not the
+// fallback handler, not the bridge (it has no key; its origin is not admitted either).
+TEST_F(Bridge, CrossOriginFrameCannotInvoke) {
+  const std::string frame = R"(<script>
+    var out = {};
+    try { out.parent = typeof parent.__HOST__.core.invoke; } catch (e) { out.parent = 'blocked'; }
+    out.host = typeof window.__HOST__;
+    out.handlers = (window.webkit && window.webkit.messageHandlers) ? Object.keys(window.webkit.messageHandlers).length : 0;
+    fetch('bridge://local/probe', {method: 'POST', body: '{}', headers: {'X-Invoke-Key': 'x'}})
+      .then(function (r) { out.fetch = r.status; }, function () { out.fetch = 'rejected'; })
+      .then(function () { parent.postMessage(JSON.stringify(out), '*'); });
+  </script>)";
+  test::open_page("main", page(
+      "window.addEventListener('message', function (e) {"
+      "  report({tag: 'frame', result: JSON.parse(e.data)});"
+      "});"
+      "var f = document.createElement('iframe');"
+      "f.setAttribute('sandbox', 'allow-scripts');"
+      "f.srcdoc = " + host::detail::js_string_literal(frame) + ";"
+      "document.body.appendChild(f);"));
+  auto r = recorder().wait_report("frame");
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["result"]["parent"], "blocked");
+  EXPECT_EQ((*r)["result"]["host"], "undefined");
+  EXPECT_EQ((*r)["result"]["handlers"], 0);
+  EXPECT_NE((*r)["result"]["fetch"], 200);
+  EXPECT_FALSE(was_dispatched("probe"));
+}
+
+// When the page's fetch to the bridge fails (here a content security policy forbids it), the
+// library switches to the relay, which is attributed to the web view's address.
+TEST_F(Bridge, FallbackChannelWhenFetchFails) {
+  const std::string csp = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
+  test::open_page("main", page(R"(
+    var bytes = new Uint8Array([9, 8, 7]);
+    Promise.all([
+      settle(invoke('echo', {via: 'relay'})),
+      settle(invoke('echo', bytes)),
+      settle(invoke('fail', {text: 'nope'})),
+      settle(invoke('missing_cmd')),
+    ]).then(function (r) { report({tag: 'fallback', results: r}); });
+  )", csp));
+  auto r = recorder().wait_report("fallback");
+  ASSERT_TRUE(r);
+  const json& res = (*r)["results"];
+  EXPECT_EQ(res[0], json({{"ok", true}, {"v", {{"via", "relay"}}}}));
+  EXPECT_EQ(res[1], json({{"ok", true}, {"v", {{"raw", {9, 8, 7}}}}}));
+  EXPECT_EQ(res[2], json({{"ok", false}, {"v", "nope"}}));
+  EXPECT_EQ(res[3], json({{"ok", false}, {"v", "command missing_cmd not found"}}));
+}
+
+// A page of an origin the table does not admit is refused through either channel; a window whose
+// label matches no pattern likewise.
+TEST_F(Bridge, RefusedOriginsAndLabelsThroughBothChannels) {
+  const std::string csp = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
+  const std::string body = R"(
+    settle(invoke('probe', {})).then(function (r) {
+      document.title = JSON.stringify(r);
+    });
+  )";
+  struct Case {
+    const char* label;
+    const char* base;
+    bool fallback;
+  } cases[] = {
+      {"main", "https://evil.example/x", false},
+      {"main", "https://evil.example/x", true},
+      {"main", "http://app.velmo.ir/x", false},
+      {"other", "https://app.velmo.ir/x", false},
+      {"other", "https://app.velmo.ir/x", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.base + (c.fallback ? " fallback" : ""));
+    auto w = test::open_page(c.label, page(body, c.fallback ? csp : ""), c.base);
+    ASSERT_TRUE(w);
+    std::string title;
+    for (int i = 0; i < 200; ++i) {
+      (void)w->webview()->run([&](WebKitWebView* v) {
+        const char* t = webkit_web_view_get_title(v);
+        title = t ? t : "";
+      });
+      if (title.find("ok") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(test::json::parse(title, nullptr, false),
+              json({{"ok", false}, {"v", "command probe not allowed by the access table"}}));
+    test::close_all_windows();
+  }
+  EXPECT_FALSE(was_dispatched("probe"));
+}
+
+// An event emitted from a worker thread reaches the page that listens and not the one that
+// stopped listening; the host's own listeners hear it too.
+TEST_F(Bridge, EventsFromAWorkerReachListeningPagesOnly) {
+  const std::string body = R"(
+    var got = [];
+    var E = window.__HOST__.event;
+    E.listen('sync', function (e) { report({tag: 'sync-' + LABEL, got: got}); });
+    E.listen('test-event', function (e) { got.push(e.payload); }).then(function (stop) {
+      if (LABEL === 'w-b') return stop();
+    }).then(function () { report({tag: 'ready-' + LABEL}); });
+  )";
+  auto a = test::open_page("w-a", page("var LABEL = 'w-a';" + body));
+  auto b = test::open_page("w-b", page("var LABEL = 'w-b';" + body));
+  ASSERT_TRUE(recorder().wait_report("ready-w-a"));
+  ASSERT_TRUE(recorder().wait_report("ready-w-b"));
+  std::atomic<int> heard{0};
+  auto id = test::app().listen("test-event", [&](const json& p) {
+    if (p == json({{"n", 1}, {"s", "</script>\u2028"}})) ++heard;
+  });
+  std::thread([] {
+    EXPECT_TRUE(test::app().emit("test-event", {{"n", 1}, {"s", "</script>\u2028"}}));
+    EXPECT_TRUE(test::app().emit("sync", nullptr));
+  }).join();
+  auto ra = recorder().wait_report("sync-w-a");
+  auto rb = recorder().wait_report("sync-w-b");
+  ASSERT_TRUE(ra);
+  ASSERT_TRUE(rb);
+  EXPECT_EQ((*ra)["got"], json::array({{{"n", 1}, {"s", "</script>\u2028"}}}));
+  EXPECT_EQ((*rb)["got"], json::array());
+  EXPECT_EQ(heard.load(), 1);
+  test::app().unlisten(id);
+  EXPECT_FALSE(test::app().emit("bad name", nullptr));
+}
+
+// A page's emit goes to the other pages through the event group; emit_to only to its target.
+TEST_F(Bridge, PageEmitAndEmitTo) {
+  const std::string body = R"(
+    var got = [];
+    var E = window.__HOST__.event;
+    E.listen('ping', function (e) { got.push(e.payload); });
+    E.listen('done', function () { report({tag: 'done-' + LABEL, got: got}); })
+      .then(function () { report({tag: 'ready-' + LABEL}); });
+  )";
+  test::open_page("w-a", page("var LABEL = 'w-a';" + body));
+  test::open_page("w-b", page("var LABEL = 'w-b';" + body));
+  ASSERT_TRUE(recorder().wait_report("ready-w-a"));
+  ASSERT_TRUE(recorder().wait_report("ready-w-b"));
+  test::open_page("w-c", page(R"(
+    var E = window.__HOST__.event;
+    E.emit('ping', 'all').then(function () { return E.emitTo('w-b', 'ping', 'only-b'); })
+      .then(function () { return E.emit('done'); });
+  )"));
+  auto ra = recorder().wait_report("done-w-a");
+  auto rb = recorder().wait_report("done-w-b");
+  ASSERT_TRUE(ra);
+  ASSERT_TRUE(rb);
+  EXPECT_EQ((*ra)["got"], json({"all"}));
+  EXPECT_EQ((*rb)["got"], json({"all", "only-b"}));
+}
+
+// Window operations asked from a worker thread take effect on the GTK window.
+TEST_F(Bridge, WindowOperationsFromAWorker) {
+  auto w = test::open_page("w-ops", page(""));
+  ASSERT_TRUE(w);
+  std::thread([w] {
+    EXPECT_TRUE(w->set_title("renamed \u067e"));
+    EXPECT_EQ(w->title().value_or(""), "renamed \u067e");
+    EXPECT_TRUE(w->set_decorations(false));
+    bool decorated = true;
+    EXPECT_TRUE(w->run([&](GtkWindow* g) { decorated = gtk_window_get_decorated(g); }));
+    EXPECT_FALSE(decorated);
+    EXPECT_TRUE(w->set_size({640, 480}));
+    EXPECT_TRUE(w->center());
+    int width = 0, height = 0;
+    for (int i = 0; i < 100 && width != 640; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      (void)w->run([&](GtkWindow* g) { gtk_window_get_size(g, &width, &height); });
+    }
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(w->maximize());
+    bool maximized = false;
+    for (int i = 0; i < 100 && !maximized; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      maximized = w->is_maximized().value_or(false);
+    }
+    EXPECT_TRUE(maximized);
+    EXPECT_TRUE(w->set_fullscreen(true));
+    EXPECT_TRUE(w->set_fullscreen(false));
+    EXPECT_TRUE(w->unmaximize());
+    EXPECT_TRUE(w->show());
+    EXPECT_TRUE(w->focus());
+    auto url = w->webview()->url();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(*url, "https://app.velmo.ir/test");
+    EXPECT_TRUE(w->close());
+  }).join();
+  for (int i = 0; i < 100 && !w->is_closed(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(w->is_closed());
+  EXPECT_EQ(test::app().window("w-ops"), nullptr);
+  auto st = w->set_title("x");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error(), "window `w-ops` is closed");
+  EXPECT_FALSE(w->webview()->url());
+}
+
+TEST_F(Bridge, LabelsAreUniqueAndFoundByLabel) {
+  auto w = test::open_page("w-one", page(""));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(test::app().window("w-one"), w);
+  host::WindowAttributes again;
+  again.label = "w-one";
+  auto second = test::app().create_window(again);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "a window labelled `w-one` already exists");
+  host::WindowAttributes bad;
+  bad.label = "bad label";
+  EXPECT_FALSE(test::app().create_window(bad));
+}
+
+// Focus listeners hear focus gained and lost.
+TEST_F(Bridge, FocusListener) {
+  auto a = test::open_page("w-f1", page(""));
+  auto b = test::open_page("w-f2", page(""));
+  ASSERT_TRUE(a && b);
+  std::atomic<int> gained{0}, lost{0};
+  ASSERT_TRUE(a->on_event([&](const host::WindowEvent& e) {
+    if (e.kind == host::WindowEventKind::Focused) ++gained;
+    if (e.kind == host::WindowEventKind::Unfocused) ++lost;
+  }));
+  for (int i = 0; i < 100 && gained == 0; ++i) {
+    (void)a->focus();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_GT(gained.load(), 0);
+  for (int i = 0; i < 100 && lost == 0; ++i) {
+    (void)b->focus();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_GT(lost.load(), 0);
+}
+
+// The app-local origin serves the embedded page (decoded), which is local and may invoke;
+// any other path is a 404.
+TEST_F(Bridge, AppLocalPagesServedOthers404) {
+  host::WindowAttributes attrs;
+  attrs.label = "main";
+  attrs.url = host::WebviewUrl::app_page("index.html");
+  ASSERT_TRUE(test::app().create_window(attrs));
+  auto local = recorder().wait_report("local");
+  ASSERT_TRUE(local);
+  EXPECT_EQ((*local)["title"], "local");
+  EXPECT_EQ((*local)["origin"], "app://localhost");
+  auto missing = recorder().wait_report("missing");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ((*missing)["status"], 404);
+}
+
+// Clearing website data from a worker waits for the engine; a navigation asked afterwards lands.
+TEST_F(Bridge, ClearDataThenNavigate) {
+  auto w = test::open_page("w-nav", page(""));
+  ASSERT_TRUE(w);
+  std::thread([w] {
+    EXPECT_TRUE(w->webview()->clear_all_browsing_data());
+    EXPECT_TRUE(w->webview()->navigate(*url::parse("app://localhost/index.html")));
+  }).join();
+  std::string url;
+  for (int i = 0; i < 100 && url != "app://localhost/index.html"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    url = w->webview()->url().value_or("");
+  }
+  EXPECT_EQ(url, "app://localhost/index.html");
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+
+#include "bridge.h"
+#include "host/app.h"
+#include "host/main_thread.h"
+#include "invoke_key.h"
+#include "script_json.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Every text a page or a command could hand back; each must come out as one inert literal that
+// evaluates to the same string.
+TEST(ScriptJson, HostileTextStaysOneInertLiteral) {
+  const std::string cases[] = {
+      "plain",
+      "quote \" and backslash \\",
+      "</script><script>alert(1)</script>",
+      "line\nbreak\rreturn\ttab",
+      "\xe2\x80\xa8 line separator \xe2\x80\xa9 paragraph separator",
+      std::string("nul \0 inside", 12),
+      "<!-- comment --> & amp",
+      "\xff\xfe invalid utf-8",
+      "persian \xd9\xbe\xd9\x84",
+  };
+  for (const auto& text : cases) {
+    std::string literal = host::detail::js_string_literal(text);
+    SCOPED_TRACE(literal);
+    for (unsigned char c : literal) {
+      EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "non-printable or non-ASCII byte " << int(c);
+    }
+    EXPECT_EQ(literal.find('<'), std::string::npos);
+    EXPECT_EQ(literal.find('>'), std::string::npos);
+    EXPECT_EQ(literal.front(), '"');
+    EXPECT_EQ(literal.back(), '"');
+    json back = host::detail::parse_json(literal);
+    ASSERT_TRUE(back.is_string());
+    if (text.find('\xff') == std::string::npos) {
+      EXPECT_EQ(back.get<std::string>(), text);
+    } else {
+      EXPECT_NE(back.get<std::string>().find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD
+    }
+  }
+}
+
+TEST(ScriptJson, ParseRefusesBadAndDeepInput) {
+  EXPECT_TRUE(host::detail::parse_json("{\"a\":").is_discarded());
+  EXPECT_TRUE(host::detail::parse_json("").is_discarded());
+  EXPECT_TRUE(host::detail::parse_json(std::string(300, '[') + std::string(300, ']')).is_discarded());
+  EXPECT_EQ(host::detail::parse_json(std::string(100, '[') + std::string(100, ']')).is_array(), true);
+  // Brackets inside strings do not count as nesting.
+  json s = host::detail::parse_json("\"" + std::string(1000, '[') + "\"");
+  EXPECT_TRUE(s.is_string());
+}
+
+TEST(InvokeKey, RandomHexAndConstantTimeCompare) {
+  std::string a = host::detail::random_hex(32), b = host::detail::random_hex(32);
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(host::detail::constant_time_equal(a, a));
+  EXPECT_FALSE(host::detail::constant_time_equal(a, b));
+  EXPECT_FALSE(host::detail::constant_time_equal(a, a.substr(0, 63)));
+  EXPECT_FALSE(host::detail::constant_time_equal(a, ""));
+}
+
+TEST(OriginAttribution, LocalOnlyForTheAppLocalOrigin) {
+  struct Case {
+    const char* url;
+    bool attributed;
+    bool local;
+  } cases[] = {
+      {"app://localhost", true, true},
+      {"app://localhost/index.html", true, true},
+      {"app://other", true, false},
+      {"https://localhost", true, false},
+      {"https://app.velmo.ir", true, false},
+      {"null", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto origin = host::attribute_origin(c.url);
+    ASSERT_EQ(origin.has_value(), c.attributed);
+    if (!origin) continue;
+    EXPECT_EQ(origin->kind == host::RequestOrigin::Kind::Local, c.local);
+    if (!c.local) {
+      EXPECT_EQ(origin->url.href().rfind(std::string(c.url), 0), 0u);
+    }
+  }
+}
+
+std::vector<std::uint8_t> brotli(const std::string& text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
+                                    BROTLI_DEFAULT_MODE, text.size(),
+                                    reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    out.data()));
+  out.resize(size);
+  return out;
+}
+
+TEST(EmbeddedAssets, DecodedByExactKeyAndCorruptDataRefused) {
+  const std::string page = "<!doctype html>\n<html><body></body></html>\n";
+  auto good = brotli(page);
+  auto cut = std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2);
+  std::vector<std::uint8_t> junk = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11};
+  host::Context ctx;
+  ctx.assets = {{"/index.html", good}, {"/cut.html", cut}, {"/junk.html", junk}};
+  EXPECT_EQ(host::load_asset(ctx, "/index.html"), page);
+  EXPECT_EQ(host::load_asset(ctx, "index.html"), std::nullopt);
+  EXPECT_EQ(host::load_asset(ctx, "/INDEX.html"), std::nullopt);
+  EXPECT_EQ(host::load_asset(ctx, "/cut.html"), std::nullopt);
+  EXPECT_EQ(host::load_asset(ctx, "/junk.html"), std::nullopt);
+}
+
+TEST(ManagedState, OneValuePerTypeFirstOneStays) {
+  struct Slot {
+    int value;
+  };
+  host::StateStore store;
+  EXPECT_EQ(store.get<Slot>(), nullptr);
+  EXPECT_TRUE(store.manage<Slot>(Slot{1}));
+  EXPECT_FALSE(store.manage<Slot>(Slot{2}));
+  EXPECT_TRUE(store.manage<int>(7));
+  ASSERT_NE(store.get<Slot>(), nullptr);
+  EXPECT_EQ(store.get<Slot>()->value, 1);
+  EXPECT_EQ(*store.get<int>(), 7);
+}
+
+TEST(EventNames, Rule) {
+  EXPECT_TRUE(host::is_valid_event_name("velmo://update-progress"));
+  EXPECT_TRUE(host::is_valid_event_name("a_b-c/d:e9"));
+  EXPECT_FALSE(host::is_valid_event_name(""));
+  EXPECT_FALSE(host::is_valid_event_name("has space"));
+  EXPECT_FALSE(host::is_valid_event_name("quote\""));
+  EXPECT_FALSE(host::is_valid_event_name("dot.name"));
+}
+
+TEST(PageLibrary, EveryApiScriptCalledWithItsConfiguration) {
+  host::App::Impl app;
+  app.invoke_key = "k\"ey</script>";
+  app.context.page_api_scripts = {"(function(c){})", "function(c){}"};
+  std::string out = host::page_library_for(app, "main");
+  EXPECT_NE(out.find("((function(c){}))({"), std::string::npos);
+  EXPECT_NE(out.find("(function(c){})({"), std::string::npos);
+  EXPECT_EQ(out.find("</script>"), std::string::npos);  // the key went through the escaping path
+  EXPECT_NE(out.find("\"label\":\"main\""), std::string::npos);
+  app.context.config.global_page_api = false;
+  EXPECT_EQ(host::page_library_for(app, "main"), "");
+}
+
+}  // namespace
