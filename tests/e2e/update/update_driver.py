@@ -1,45 +1,67 @@
-"""Drives page commands in the shell's windows: the test hands one step at a time to the page
-script pages/driver.js through a canned platform route and waits for the page's report."""
+"""Drives page commands in the shell's windows through the platform's page commands
+(scripts/remote.js): each call runs `__HOST__.core.invoke` in the page whose address holds
+"driver=NAME;" and returns its outcome. Events named at set-up are reported by the page as
+{type: "event", event, payload, text, driver}."""
 
-import os
+import json
 
 import harness
 
-HERE = os.path.dirname(os.path.realpath(__file__))
-DRIVER_JS = os.path.join(HERE, "pages", "driver.js")
 PANEL_PATH = "/app/pelarinth"
 
+_EVENTS_JS = """
+(function (events, name) {
+  events.forEach(function (event) {
+    window.__HOST__.event.listen(event, function (e) {
+      __report({type: "event", event: e.event, payload: e.payload,
+                text: JSON.stringify(e.payload), driver: name});
+    }).then(function () { __report({type: "listening", event: event, driver: name}); },
+            function (err) { __report({type: "listen-failed", event: event, driver: name,
+                                       error: String(err)}); });
+  });
+})(%s, (/driver=([^;&]*);/.exec(location.href) || [null, "main"])[1]);
+"""
 
-def panel_scenario(platform, path=PANEL_PATH, events=(), host=None):
-    """Serves the driver on `path`, listening for `events`."""
-    with open(DRIVER_JS) as f:
-        script = "window.__E2E_EVENTS = %s;\n%s" % (list(events), f.read())
-    spec = {"script": script}
-    if host:
-        spec["host"] = host
-    platform.set_scenario(path=path, **spec)
+
+def panel_scenario(platform, path=PANEL_PATH, events=()):
+    """Serves a page on `path` that takes page commands and listens for `events`."""
+    platform.set_scenario(path=path, script_name=["remote"],
+                          script=_EVENTS_JS % json.dumps(list(events)) if events else "")
+
+
+def page_url(path, name):
+    """The address of a driven page on the panel's host."""
+    return "https://app.velmo.ir%s?driver=%s;" % (path, name)
 
 
 class Driver:
+    """The page of one window. "main" is the main window's panel page (its address has no
+    driver key; every other driven page has one)."""
+
     def __init__(self, platform, name="main"):
         self.platform = platform
         self.name = name
-        self.seq = 0
+        self.target = "standalone=1" if name == "main" else "driver=%s;" % name
 
     def wait_ready(self, timeout=60):
-        return self.platform.wait_report(type="driver-ready", driver=self.name, timeout=timeout)
+        return self.platform.wait_report(
+            type="remote-ready", href=lambda h: h is not None and self.target in h,
+            timeout=timeout)
+
+    def _js(self, cmd, args):
+        return "return await window.__HOST__.core.invoke(%s, %s);" % (
+            json.dumps(cmd), json.dumps({} if args is None else args))
 
     def call(self, cmd, args=None, timeout=30):
         """Invokes `cmd` in the page; returns (ok, value or error text)."""
-        self.seq += 1
-        seq = self.seq
-        self.platform.set_route("/api/e2e/next-" + self.name, json={
-            "seq": seq, "cmd": cmd, "args": {} if args is None else args, "driver": self.name},
-            times=1)
-        report = self.platform.wait_report(type="result", seq=seq, driver=self.name,
+        answer = self.platform.run_in_page(self._js(cmd, args), target=self.target,
                                            timeout=timeout)
-        data = report["data"]
-        return (True, data.get("value")) if data["ok"] else (False, data.get("error"))
+        return (True, answer.get("value")) if answer["ok"] else (False, answer.get("error"))
+
+    def send(self, cmd, args=None):
+        """Invokes `cmd` in the page without waiting for its answer (a command that closes the
+        page's window takes the answer with it)."""
+        self.platform.call("page-command", {"js": self._js(cmd, args), "target": self.target})
 
     def ok(self, cmd, args=None, timeout=30):
         ok, value = self.call(cmd, args, timeout)
