@@ -58,6 +58,13 @@ class Driver:
                                            timeout=timeout)
         return (True, answer.get("value")) if answer["ok"] else (False, answer.get("error"))
 
+    def eval(self, js, timeout=30):
+        """Runs `js` (an async function body) in the page; returns its value."""
+        answer = self.platform.run_in_page(js, target=self.target, timeout=timeout)
+        if not answer["ok"]:
+            raise AssertionError("page script failed: %r" % answer.get("error"))
+        return answer.get("value")
+
     def send(self, cmd, args=None):
         """Invokes `cmd` in the page without waiting for its answer (a command that closes the
         page's window takes the answer with it)."""
