@@ -68,6 +68,13 @@ class Isolation(unittest.TestCase):
             self.assertEqual(f.read(), host_hosts)
         self.assertFalse(os.path.exists("/tmp/" + marker))
 
+    def test_orphans_are_reaped(self):
+        # What a program starts and leaves is reaped by the namespace's PID 1, not kept as a
+        # zombie that a test would mistake for a running process.
+        r = testenv("--no-display", "--no-secret-service", "--", "/bin/sh", "-c",
+                    "(sleep 0.2 &); sleep 0.6; ps -o stat= -e | grep -c '^Z'")
+        self.assertEqual(r.stdout.decode().strip(), "0", r.stderr)
+
     def test_run_directory_goes_unless_kept(self):
         parent = tempfile.mkdtemp(prefix="testenv-test.")
         env = dict(os.environ, TMPDIR=parent)
