@@ -46,8 +46,7 @@ Found find(const Payload& payload, std::string_view key) {
   return {&*it, "", true};
 }
 
-vx::Err<std::string> fail(std::string_view command, std::string_view key,
-                          std::string_view reason) {
+vx::Err<std::string> fail(std::string_view command, std::string_view key, std::string_view reason) {
   return vx::err(error_text(command, key, reason));
 }
 

@@ -3,7 +3,8 @@
 //
 // Threads:
 // - `spawn(task)`: `task` runs on a worker thread.
-// - `spawn_blocking(job, then)`: `job` runs on a blocking-pool thread; `then(result)` runs afterwards
+// - `spawn_blocking(job, then)`: `job` runs on a blocking-pool thread; `then(result)` runs
+// afterwards
 //   on a worker thread. No worker is held while the job runs, so a task that needs blocking work
 //   hands its rest over as `then` and returns.
 // - Neither ever runs anything on the calling thread, and neither touches GTK: a task reaches
@@ -82,8 +83,8 @@ using JobValue = std::conditional_t<std::is_void_v<R>, vx::Ok, R>;
 }  // namespace detail
 
 struct RuntimeOptions {
-  std::size_t workers = 4;          // worker threads, started with the runtime
-  std::size_t blocking_max = 16;    // blocking-pool threads at most; more jobs wait in line
+  std::size_t workers = 4;        // worker threads, started with the runtime
+  std::size_t blocking_max = 16;  // blocking-pool threads at most; more jobs wait in line
   std::chrono::milliseconds blocking_idle{10'000};  // an idle blocking thread ends after this
 };
 
@@ -111,9 +112,9 @@ class Runtime {
   template <class F, class K>
   void spawn_blocking(F&& job, K&& then) {
     using R = std::invoke_result_t<std::decay_t<F>&>;
-    post_blocking(shared_, detail::Job(
-        [shared = shared_, job = std::decay_t<F>(std::forward<F>(job)),
-         then = std::decay_t<K>(std::forward<K>(then))]() mutable {
+    post_blocking(
+        shared_, detail::Job([shared = shared_, job = std::decay_t<F>(std::forward<F>(job)),
+                              then = std::decay_t<K>(std::forward<K>(then))]() mutable {
           std::optional<detail::JobValue<R>> value;
           detail::run_guarded("blocking job", [&] {
             if constexpr (std::is_void_v<R>) {
@@ -123,10 +124,10 @@ class Runtime {
               value.emplace(job());
             }
           });
-          post_worker(shared, detail::Job(
-              [then = std::move(then), value = std::move(value)]() mutable {
-                detail::run_guarded("continuation", [&] { then(std::move(value)); });
-              }));
+          post_worker(shared,
+                      detail::Job([then = std::move(then), value = std::move(value)]() mutable {
+                        detail::run_guarded("continuation", [&] { then(std::move(value)); });
+                      }));
         }));
   }
 

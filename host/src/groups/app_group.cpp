@@ -70,8 +70,8 @@ vx::Result<Json> remove_listener(const Request& r, App& app) {
 std::string version_text(const Context& c) {
   if (!c.config.version.empty()) return c.config.version;
   const SemVer& v = c.package.version;
-  std::string s = std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                  std::to_string(v.patch);
+  std::string s =
+      std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
   if (!v.pre.empty()) s += "-" + v.pre;
   if (!v.build.empty()) s += "+" + v.build;
   return s;
@@ -95,7 +95,9 @@ CommandGroup app_group() {
          return Json(c.config.product_name.empty() ? c.package.name : c.config.product_name);
        }},
       {"version",
-       [](const Request&, App& app) -> vx::Result<Json> { return Json(version_text(app.context())); }},
+       [](const Request&, App& app) -> vx::Result<Json> {
+         return Json(version_text(app.context()));
+       }},
       {"identifier",
        [](const Request&, App& app) -> vx::Result<Json> {
          return Json(app.context().config.identifier);

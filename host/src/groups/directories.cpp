@@ -122,23 +122,23 @@ vx::Result<std::string> directory_of(std::string_view kind, std::string_view ide
     const char* name;
   };
   const User users[] = {
-      {"desktop", "DESKTOP"},     {"document", "DOCUMENTS"}, {"download", "DOWNLOAD"},
-      {"audio", "MUSIC"},         {"picture", "PICTURES"},   {"public", "PUBLICSHARE"},
-      {"template", "TEMPLATES"},  {"video", "VIDEOS"},
+      {"desktop", "DESKTOP"},    {"document", "DOCUMENTS"}, {"download", "DOWNLOAD"},
+      {"audio", "MUSIC"},        {"picture", "PICTURES"},   {"public", "PUBLICSHARE"},
+      {"template", "TEMPLATES"}, {"video", "VIDEOS"},
   };
   for (const User& u : users) {
     if (k == u.kind) return clean(user_dir(env, home, config, u.name));
   }
 
   if (k.rfind("app", 0) == 0) {
-    if (identifier.empty() || identifier.find('/') != std::string_view::npos ||
-        identifier == "." || identifier == "..") {
+    if (identifier.empty() || identifier.find('/') != std::string_view::npos || identifier == "." ||
+        identifier == "..") {
       return vx::err("the application identifier cannot name a directory");
     }
     const std::string id(identifier);
     const Simple apps[] = {
-        {"appconfig", config + "/" + id}, {"appdata", data + "/" + id},
-        {"applocaldata", data + "/" + id}, {"appcache", cache + "/" + id},
+        {"appconfig", config + "/" + id},       {"appdata", data + "/" + id},
+        {"applocaldata", data + "/" + id},      {"appcache", cache + "/" + id},
         {"applog", state + "/" + id + "/logs"},
     };
     for (const Simple& a : apps) {

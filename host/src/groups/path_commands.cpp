@@ -16,10 +16,18 @@ vx::Result<Json> one_path(const Request& r, const PathContext&) {
   return Json(F(*p));
 }
 
-std::string dirname_of(std::string_view p) { return path::dirname(p); }
-std::string extname_of(std::string_view p) { return path::extname(p); }
-std::string normalize_of(std::string_view p) { return path::normalize(p); }
-bool is_absolute_of(std::string_view p) { return path::is_absolute(p); }
+std::string dirname_of(std::string_view p) {
+  return path::dirname(p);
+}
+std::string extname_of(std::string_view p) {
+  return path::extname(p);
+}
+std::string normalize_of(std::string_view p) {
+  return path::normalize(p);
+}
+bool is_absolute_of(std::string_view p) {
+  return path::is_absolute(p);
+}
 
 vx::Result<Json> basename(const Request& r, const PathContext&) {
   auto p = args::required_string(r, "path");
@@ -65,7 +73,9 @@ constexpr PathCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const PathCommand> path_commands() { return kCommands; }
+std::span<const PathCommand> path_commands() {
+  return kCommands;
+}
 
 }  // namespace detail
 }  // namespace host

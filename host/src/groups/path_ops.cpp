@@ -11,7 +11,9 @@ std::string_view strip_trailing(std::string_view p) {
 
 }  // namespace
 
-bool is_absolute(std::string_view p) { return !p.empty() && p.front() == '/'; }
+bool is_absolute(std::string_view p) {
+  return !p.empty() && p.front() == '/';
+}
 
 std::string normalize(std::string_view p) {
   if (p.empty()) return ".";

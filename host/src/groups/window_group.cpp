@@ -12,19 +12,23 @@
 #include <optional>
 #include <string>
 
+#include "glib/owned.h"
 #include "group_table.h"
 #include "group_target.h"
 #include "host/args.h"
 #include "host/main_thread.h"
-#include "glib/owned.h"
 
 namespace host {
 namespace {
 
 using detail::GroupEntry;
 
-Json point(double x, double y) { return Json{{"x", x}, {"y", y}}; }
-Json size(double w, double h) { return Json{{"width", w}, {"height", h}}; }
+Json point(double x, double y) {
+  return Json{{"x", x}, {"y", y}};
+}
+Json size(double w, double h) {
+  return Json{{"width", w}, {"height", h}};
+}
 
 Json monitor_json(GdkMonitor* m) {
   if (!m) return nullptr;
@@ -58,6 +62,16 @@ detail::GroupFn query(Q q) {
     if (!st) return vx::err(std::move(st).error());
     return out;
   };
+}
+
+// GTK's gboolean answers as JSON booleans (a gboolean is an int and would become a number).
+template <gboolean (*F)(GtkWindow*)>
+Json window_flag(GtkWindow* w) {
+  return F(w) != FALSE;
+}
+template <gboolean (*F)(GtkWidget*)>
+Json widget_flag(GtkWindow* w) {
+  return F(GTK_WIDGET(w)) != FALSE;
 }
 
 template <GdkWindowState Flag>
@@ -201,7 +215,8 @@ vx::Result<Json> toggle_maximize(const Request& r, App& app) {
   auto w = detail::target_window(r, app);
   if (!w) return vx::err(std::move(w).error());
   bool resizable = false;
-  vx::Status st = (*w)->run([&](GtkWindow* g) { resizable = gtk_window_get_resizable(g); });
+  vx::Status st =
+      (*w)->run([&](GtkWindow* g) { resizable = gtk_window_get_resizable(g) != FALSE; });
   if (!st) return vx::err(std::move(st).error());
   if (!resizable) return Json(nullptr);  // a fixed-size window cannot be maximised
   auto maximized = (*w)->is_maximized();
@@ -216,30 +231,27 @@ vx::Result<Json> toggle_maximize(const Request& r, App& app) {
 CommandGroup window_group() {
   std::vector<GroupEntry> e = {
       {"get_all_windows", get_all_windows},
-      {"scale_factor", query([](GtkWindow* w) -> Json {
-         return gtk_widget_get_scale_factor(GTK_WIDGET(w));
-       })},
+      {"scale_factor",
+       query([](GtkWindow* w) -> Json { return gtk_widget_get_scale_factor(GTK_WIDGET(w)); })},
       {"inner_position", query(inner_position)},
       {"outer_position", query(outer_position)},
       {"inner_size", query(inner_size)},
       {"outer_size", query(outer_size)},
       {"is_fullscreen", query(has_state<GDK_WINDOW_STATE_FULLSCREEN>)},
       {"is_minimized", query(has_state<GDK_WINDOW_STATE_ICONIFIED>)},
-      {"is_maximized", query([](GtkWindow* w) -> Json { return gtk_window_is_maximized(w); })},
-      {"is_focused", query([](GtkWindow* w) -> Json { return gtk_window_is_active(w); })},
-      {"is_decorated", query([](GtkWindow* w) -> Json { return gtk_window_get_decorated(w); })},
-      {"is_resizable", query([](GtkWindow* w) -> Json { return gtk_window_get_resizable(w); })},
+      {"is_maximized", query(window_flag<gtk_window_is_maximized>)},
+      {"is_focused", query(window_flag<gtk_window_is_active>)},
+      {"is_decorated", query(window_flag<gtk_window_get_decorated>)},
+      {"is_resizable", query(window_flag<gtk_window_get_resizable>)},
       // GTK maximises exactly the resizable windows, and lets the window manager minimise every
       // normal one.
-      {"is_maximizable", query([](GtkWindow* w) -> Json { return gtk_window_get_resizable(w); })},
+      {"is_maximizable", query(window_flag<gtk_window_get_resizable>)},
       {"is_minimizable", query([](GtkWindow* w) -> Json {
          return gtk_window_get_type_hint(w) == GDK_WINDOW_TYPE_HINT_NORMAL;
        })},
-      {"is_closable", query([](GtkWindow* w) -> Json { return gtk_window_get_deletable(w); })},
-      {"is_visible", query([](GtkWindow* w) -> Json { return gtk_widget_get_visible(GTK_WIDGET(w)); })},
-      {"is_enabled", query([](GtkWindow* w) -> Json {
-         return gtk_widget_get_sensitive(GTK_WIDGET(w));
-       })},
+      {"is_closable", query(window_flag<gtk_window_get_deletable>)},
+      {"is_visible", query(widget_flag<gtk_widget_get_visible>)},
+      {"is_enabled", query(widget_flag<gtk_widget_get_sensitive>)},
       {"title", query([](GtkWindow* w) -> Json {
          const char* t = gtk_window_get_title(w);
          return t ? t : "";
@@ -256,18 +268,56 @@ CommandGroup window_group() {
       {"internal_toggle_maximize", toggle_maximize},
   };
   // The group's other commands change windows in ways this host does not offer pages.
-  for (std::string_view name :
-       {"center", "close", "create", "destroy", "hide", "maximize", "minimize",
-        "request_user_attention", "set_always_on_bottom", "set_always_on_top",
-        "set_background_color", "set_badge_count", "set_badge_label", "set_closable",
-        "set_content_protected", "set_cursor_grab", "set_cursor_icon", "set_cursor_position",
-        "set_cursor_visible", "set_decorations", "set_effects", "set_enabled", "set_focus",
-        "set_focusable", "set_fullscreen", "set_icon", "set_ignore_cursor_events", "set_max_size",
-        "set_maximizable", "set_min_size", "set_minimizable", "set_overlay_icon", "set_position",
-        "set_progress_bar", "set_resizable", "set_shadow", "set_simple_fullscreen", "set_size",
-        "set_size_constraints", "set_skip_taskbar", "set_theme", "set_title",
-        "set_title_bar_style", "set_visible_on_all_workspaces", "show", "start_dragging",
-        "start_resize_dragging", "toggle_maximize", "unmaximize", "unminimize"}) {
+  for (std::string_view name : {"center",
+                                "close",
+                                "create",
+                                "destroy",
+                                "hide",
+                                "maximize",
+                                "minimize",
+                                "request_user_attention",
+                                "set_always_on_bottom",
+                                "set_always_on_top",
+                                "set_background_color",
+                                "set_badge_count",
+                                "set_badge_label",
+                                "set_closable",
+                                "set_content_protected",
+                                "set_cursor_grab",
+                                "set_cursor_icon",
+                                "set_cursor_position",
+                                "set_cursor_visible",
+                                "set_decorations",
+                                "set_effects",
+                                "set_enabled",
+                                "set_focus",
+                                "set_focusable",
+                                "set_fullscreen",
+                                "set_icon",
+                                "set_ignore_cursor_events",
+                                "set_max_size",
+                                "set_maximizable",
+                                "set_min_size",
+                                "set_minimizable",
+                                "set_overlay_icon",
+                                "set_position",
+                                "set_progress_bar",
+                                "set_resizable",
+                                "set_shadow",
+                                "set_simple_fullscreen",
+                                "set_size",
+                                "set_size_constraints",
+                                "set_skip_taskbar",
+                                "set_theme",
+                                "set_title",
+                                "set_title_bar_style",
+                                "set_visible_on_all_workspaces",
+                                "show",
+                                "start_dragging",
+                                "start_resize_dragging",
+                                "toggle_maximize",
+                                "unmaximize",
+                                "unminimize"}) {
     e.push_back({name, nullptr});
   }
   return detail::table_group("window", std::move(e));

@@ -55,7 +55,9 @@ std::string outcome(Kind kind, const Payload& p) {
   return "";
 }
 
-Payload json_payload(const char* text) { return Payload{Json::parse(text)}; }
+Payload json_payload(const char* text) {
+  return Payload{Json::parse(text)};
+}
 
 constexpr const char* kRaw = "<raw>";
 const std::string kErr = "error: invalid argument `k` of command `cmd`: ";
@@ -71,8 +73,9 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
   const std::string no_keys = kErr + "missing required key (the payload is not a JSON object)";
   const std::string raw = kErr + "the payload is raw bytes, not a JSON object";
   const std::string not_plain_integer =
-      kErr + "expected an integer from 0 to 18446744073709551615 written without fraction or "
-             "exponent";
+      kErr +
+      "expected an integer from 0 to 18446744073709551615 written without fraction or "
+      "exponent";
   const Case cases[] = {
       {R"({"k":"abc"})",
        {{K::RequiredString, R"("abc")"},
@@ -100,7 +103,8 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
         {K::Total, "none"},
         {K::Value, "none"}}},
       // Keys match exactly: no case folding, no trimming.
-      {R"({"K":"x","k ":"y"," k":"z"})", {{K::RequiredString, missing}, {K::OptionalString, "none"}}},
+      {R"({"K":"x","k ":"y"," k":"z"})",
+       {{K::RequiredString, missing}, {K::OptionalString, "none"}}},
       {R"({"k":2})",
        {{K::RequiredString, kErr + "expected a string, got a number"},
         {K::OptionalString, kErr + "expected a string, got a number"},
@@ -108,9 +112,12 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
         {K::Rate, "2.0"},
         {K::Total, "2"},
         {K::OptionalBool, kErr + "expected a boolean, got a number"}}},
-      {R"({"k":-2})", {{K::OptionalNumber, "-2.0"}, {K::Rate, "-2.0"},
-                       {K::Total, kErr + "expected an unsigned integer, got a negative number"}}},
-      {R"({"k":1.5})", {{K::OptionalNumber, "1.5"}, {K::Rate, "1.5"}, {K::Total, not_plain_integer}}},
+      {R"({"k":-2})",
+       {{K::OptionalNumber, "-2.0"},
+        {K::Rate, "-2.0"},
+        {K::Total, kErr + "expected an unsigned integer, got a negative number"}}},
+      {R"({"k":1.5})",
+       {{K::OptionalNumber, "1.5"}, {K::Rate, "1.5"}, {K::Total, not_plain_integer}}},
       // A rate is narrowed to a 32-bit float; beyond its range it becomes infinite.
       {R"({"k":0.1})", {{K::OptionalNumber, "0.1"}, {K::Rate, Json(double(0.1f)).dump()}}},
       {R"({"k":1e40})", {{K::OptionalNumber, "1e+40"}, {K::Rate, "null"}}},
@@ -163,8 +170,8 @@ TEST(Args, EveryDecoderOverEveryKindOfValue) {
         {K::StringArray, raw}}},
   };
   for (const Case& c : cases) {
-    const Payload p = c.payload == kRaw ? Payload{std::vector<std::uint8_t>{'{', '}'}}
-                                        : json_payload(c.payload);
+    const Payload p =
+        c.payload == kRaw ? Payload{std::vector<std::uint8_t>{'{', '}'}} : json_payload(c.payload);
     for (const auto& [kind, expected] : c.expect) {
       SCOPED_TRACE(std::string(c.payload) + " kind " + std::to_string(int(kind)));
       EXPECT_EQ(outcome(kind, p), expected);

@@ -80,7 +80,8 @@ TEST(PathGroup, PathTexts) {
       {"is_absolute", R"({"path":""})", "false"},
       // Bad arguments are refused with the argument error.
       {"normalize", R"({"path":3})",
-       "error: invalid argument `path` of command `plugin:path|normalize`: expected a string, got a "
+       "error: invalid argument `path` of command `plugin:path|normalize`: expected a string, got "
+       "a "
        "number"},
       {"join", R"({"paths":"a"})",
        "error: invalid argument `paths` of command `plugin:path|join`: expected an array of "
@@ -102,8 +103,8 @@ class PathDirectories : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("host-dirs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           ("host-dirs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_ / "cfg");
     std::ofstream(dir_ / "cfg/user-dirs.dirs")
         << "# written by xdg-user-dirs-update\n"
@@ -164,7 +165,8 @@ TEST_F(PathDirectories, KindsFollowTheXdgConventions) {
       {&without, R"({"directory":"temp"})", R"("/tmp")"},
       {&without, R"({"directory":"runtime"})",
        "error: the runtime directory is unknown: XDG_RUNTIME_DIR is not set"},
-      {&no_home, R"({"directory":"cache"})", "error: the home directory is unknown: HOME is not set"},
+      {&no_home, R"({"directory":"cache"})",
+       "error: the home directory is unknown: HOME is not set"},
       {&without, R"({"directory":"resource"})",
        "error: the resource directory is not available: this host serves its assets itself"},
       {&without, R"({"directory":"nowhere"})", "error: unknown directory kind `nowhere`"},
