@@ -32,8 +32,10 @@ TEST(Store, CreatesTheItemEveryAppFinds) {
   auto items = probe_items();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].collection, kLogin);  // the collection with alias "default"
-  EXPECT_EQ(items[0].secret, record_text("u1").substr(0, items[0].secret.find("updated_at")) +
-                                 items[0].secret.substr(items[0].secret.find("updated_at")));
+  EXPECT_EQ(items[0].secret.rfind(
+                R"({"v":1,"user_id":"u1","refresh_token":")" + kToken + R"(","updated_at":)", 0),
+            0u)
+      << items[0].secret;
   EXPECT_EQ(items[0].content_type, "text/plain");
   EXPECT_EQ(items[0].label.rfind("shared@ir.velmo.desktop.signin:default (", 0), 0u)
       << items[0].label;
