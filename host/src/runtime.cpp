@@ -49,7 +49,14 @@ void detail::log_current_exception(const char* what) noexcept {
 
 Runtime::Runtime(RuntimeOptions options) : shared_(std::make_shared<Shared>(options)) {
   const std::size_t n = options.workers == 0 ? 1 : options.workers;
-  for (std::size_t i = 0; i < n; ++i) std::thread(worker_loop, shared_).detach();
+  for (std::size_t i = 0; i < n; ++i) {
+    try {
+      std::thread(worker_loop, shared_).detach();
+    } catch (...) {
+      // Fewer workers serve as well, only slower; the tasks wait for the ones that started.
+      detail::log_current_exception("starting a worker thread");
+    }
+  }
 }
 
 Runtime::~Runtime() {
