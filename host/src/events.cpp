@@ -6,18 +6,11 @@
 #include "app_impl.h"
 #include "host/args.h"
 #include "host/main_thread.h"
+#include "names.h"
 
 namespace host {
 
-bool is_valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
+bool is_valid_event_name(std::string_view name) { return detail::is_plain_name(name); }
 
 namespace {
 

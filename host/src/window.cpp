@@ -7,19 +7,10 @@
 #include "app_impl.h"
 #include "bridge.h"
 #include "host/main_thread.h"
+#include "names.h"
 
 namespace host {
 namespace {
-
-bool valid_label(std::string_view label) {
-  if (label.empty()) return false;
-  for (char c : label) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 std::string closed_text(const std::string& label) { return "window `" + label + "` is closed"; }
 
@@ -87,7 +78,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
 
 vx::Result<std::shared_ptr<Window>> create_window_on_main(App::Impl& app, WindowAttributes attrs) {
   assert_main_thread("create_window");
-  if (!valid_label(attrs.label)) {
+  if (!detail::is_plain_name(attrs.label)) {
     return vx::err("invalid window label `" + attrs.label +
                    "`: use ASCII letters, digits, '-', '/', ':' and '_'");
   }

@@ -306,6 +306,11 @@ TEST_F(Bridge, LabelsAreUniqueAndFoundByLabel) {
   auto w = test::open_page("w-one", page(""));
   ASSERT_TRUE(w);
   EXPECT_EQ(test::app().window("w-one"), w);
+  int icon_width = 0;
+  ASSERT_TRUE(w->run([&](GtkWindow* g) {
+    if (GdkPixbuf* icon = gtk_window_get_icon(g)) icon_width = gdk_pixbuf_get_width(icon);
+  }));
+  EXPECT_EQ(icon_width, 32);  // the context's default window icon
   host::WindowAttributes again;
   again.label = "w-one";
   auto second = test::app().create_window(again);

@@ -88,11 +88,13 @@ host::AccessEntry entry(std::optional<std::string> remote) {
 
 host::Context test_context() {
   static const auto index = brotli(kIndexPage);
+  static const std::vector<std::uint8_t> icon(32 * 32 * 4, 0x80);
   host::Context ctx;
   ctx.config.product_name = "host-test";
   ctx.config.version = "1.0.0";
   ctx.config.identifier = "org.example.hosttest";
   ctx.assets = {{"/index.html", index}};
+  ctx.default_window_icon = {32, 32, icon};
   ctx.page_api_scripts = {host::global_api_script()};
   ctx.access.app_acl_defined = true;
   std::vector<host::AccessEntry> entries;
