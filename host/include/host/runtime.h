@@ -3,16 +3,28 @@
 //
 // Threads:
 // - `spawn(task)`: `task` runs on a worker thread.
-// - `spawn_blocking(job, then)`: `job` runs on a blocking-pool thread; `then(result)` runs
-// afterwards
-//   on a worker thread. No worker is held while the job runs, so a task that needs blocking work
+// - `spawn_blocking(job, then)`: `job` runs on a blocking-pool thread, then `then(result)` on a
+//   worker thread. No worker is held while the job runs, so a task that needs blocking work
 //   hands its rest over as `then` and returns.
+// - `spawn_blocking(job)`: `job` runs on a blocking-pool thread, and nothing follows.
 // - Neither ever runs anything on the calling thread, and neither touches GTK: a task reaches
 //   windows and web views only through the host's main-thread wrappers.
 //
 // Tasks are detached: nobody waits for them and there is no handle to cancel one. No exception
 // leaves a task: one that escapes a task, job or continuation is caught at that boundary and
 // logged as one line on standard error; a job that threw hands `then` an empty result.
+//
+// Example (an async command whose work blocks):
+//   host::runtime().spawn([r = std::move(request)]() mutable {     // on a worker
+//     auto access = host::args::required_string(r, "access");
+//     if (!access) return r.answer.reject(access.error());
+//     host::runtime().spawn_blocking(
+//         [a = *access] { return mint(a); },                         // on the blocking pool
+//         [answer = r.answer](std::optional<vx::Result<bool>> out) { // on a worker
+//           if (!out) return answer.reject("worker");
+//           ...
+//         });
+//   });
 //
 // Lifetime: `runtime()` is the process-wide instance; it is created on first use and never
 // destroyed, so the process may exit (from any thread) while tasks are running. Its threads
