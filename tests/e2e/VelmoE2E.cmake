@@ -1,9 +1,10 @@
 # velmo_e2e_test(NAME SCRIPT [NO_PLATFORM] [TESTENV opt...] [TARGETS target...] [ENV K=V...]
-#                [TIMEOUT seconds] [LABELS label...])
+#                [ARGS arg...] [TIMEOUT seconds] [LABELS label...])
 #
 # Registers a Python (unittest) end-to-end script that runs inside tests/testenv, by default with
 # the local test platform (--platform); TESTENV adds options such as --wm, --locked-keyring,
-# --no-secret-service. The test is called e2e.NAME (NAME as given when it holds a dot).
+# --no-secret-service; ARGS go to the script (unittest: test names such as Class or
+# Class.test_x). The test is called e2e.NAME (NAME as given when it holds a dot).
 # The script gets:
 #   PYTHONPATH             tests/e2e, so `import harness` works
 #   VELMO_PELARINTH        the shell binary, when the velmo-pelarinth target exists
@@ -16,7 +17,7 @@ set(VELMO_E2E_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELMO_E2E_TESTENV ${CMAKE_CURRENT_LIST_DIR}/../testenv)
 
 function(velmo_e2e_test name script)
-  cmake_parse_arguments(E "NO_PLATFORM" "TIMEOUT" "TESTENV;TARGETS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(E "NO_PLATFORM" "TIMEOUT" "TESTENV;TARGETS;ENV;ARGS;LABELS" ${ARGN})
   if(E_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velmo_e2e_test(${name}): unknown arguments ${E_UNPARSED_ARGUMENTS}")
   endif()
@@ -44,7 +45,8 @@ function(velmo_e2e_test name script)
     string(REPLACE "-" "_" var "${var}")
     list(APPEND env VELMO_BIN_${var}=$<TARGET_FILE:${t}>)
   endforeach()
-  add_test(NAME ${test} COMMAND ${VELMO_E2E_TESTENV} ${options} -- /usr/bin/python3 ${script})
+  add_test(NAME ${test} COMMAND ${VELMO_E2E_TESTENV} ${options} -- /usr/bin/python3 ${script}
+                                 ${E_ARGS})
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${E_TIMEOUT}
                                           LABELS "e2e;${E_LABELS}")
 endfunction()

@@ -1,6 +1,7 @@
 // A minimal web browser for the harness's own test: one window on the address in argv[1]. It
 // prints "load-finished URI", "tls-error URI" and "load-failed URI: MESSAGE" lines to standard
 // error and quits on SIGTERM (or, with --ignore-term, ignores it, to test the harness's SIGKILL).
+// --maximize asks the window manager to maximise the window.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -30,7 +31,11 @@ gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertific
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool ignore_term = argc > 2 && std::strcmp(argv[2], "--ignore-term") == 0;
+  bool ignore_term = false, maximize = false;
+  for (int i = 2; i < argc; ++i) {
+    ignore_term |= std::strcmp(argv[i], "--ignore-term") == 0;
+    maximize |= std::strcmp(argv[i], "--maximize") == 0;
+  }
   if (argc < 2 || !gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "usage: velmo_smoke_browser URL [--ignore-term] (needs a display)\n");
     return 2;
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_error), nullptr);
   webkit_web_view_load_uri(view, argv[1]);
+  if (maximize) gtk_window_maximize(GTK_WINDOW(window));
   gtk_widget_show_all(window);
   gtk_main();
   std::fprintf(stderr, "quit\n");

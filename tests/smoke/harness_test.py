@@ -126,6 +126,34 @@ class Processes(harness.TestCase):
         self.assertEqual(p.stdout().strip(), "a=1 b=none")
 
 
+    def test_stand_in_records_calls_and_answers_as_told(self):
+        say = harness.StandIn("spd-say", exit_code=3, stdout="ok\n")
+        p = self.start("/bin/sh", "-c", 'spd-say -- "$1" "two words"', "sh", "-x; rm -rf /",
+                       extra_env={"PATH": say.path()})
+        self.assertEqual(p.wait(), 3)
+        self.assertEqual(p.stdout(), "ok\n")
+        (call,) = say.wait_call()
+        self.assertEqual(call["argv"], ["--", "-x; rm -rf /", "two words"])
+
+
+@unittest.skipUnless(os.environ.get("VELMO_TESTENV_WM"), "needs tests/testenv --wm")
+class WindowManager(harness.TestCase):
+    def test_maximised_window_fills_the_screen_and_says_so(self):
+        self.start(browser(), PANEL, "--maximize")
+
+        def maximised():
+            for w in harness.windows():
+                if w["title"] == "smoke browser":
+                    state = harness.window_state(w["id"])
+                    if {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= state:
+                        return w
+            return None
+
+        w = harness.wait_until(maximised, 20, "a maximised browser window")
+        self.assertEqual(w["width"], 1280)
+        self.assertGreater(w["height"], 700)
+
+
 class Network(harness.TestCase):
     def tearDown(self):
         harness.unblock_all()

@@ -1,0 +1,61 @@
+"""The main window's permission policy with real WebKit permission requests: location and user
+media are granted on the panel's host and denied elsewhere; other kinds are always denied.
+shell_media_probe is the shell with WebKit's mock capture devices on (the machine has no camera or
+microphone); everything else is the shipped start-up."""
+
+import harness
+
+PROBE = """
+var out = {};
+out.media = await navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(
+    function (s) { s.getTracks().forEach(function (t) { t.stop(); }); return "granted"; },
+    function (e) { return e.name; });
+out.location = await new Promise(function (resolve) {
+  navigator.geolocation.getCurrentPosition(function () { resolve("position"); },
+      function (e) { resolve(e.code === e.PERMISSION_DENIED ? "denied" : "allowed-but-" + e.code); },
+      {timeout: 5000});
+});
+out.notification = await Notification.requestPermission();
+return out;
+"""
+
+GRANTED = {"media": "granted", "location": "allowed", "notification": "denied"}
+DENIED = {"media": "NotAllowedError", "location": "denied", "notification": "denied"}
+
+
+def summary(answer):
+    """Location is "allowed" when the request got past the policy (no position source here)."""
+    got = dict(answer)
+    if got["location"] == "position" or got["location"].startswith("allowed-but-"):
+        got["location"] = "allowed"
+    return got
+
+
+class PermissionTest(harness.TestCase):
+    def probe(self, target):
+        answer = self.platform.run_in_page(PROBE, target=target, timeout=40)
+        self.assertTrue(answer["ok"], answer)
+        return summary(answer["value"])
+
+    def test_granted_on_the_panel_host_only(self):
+        self.platform.set_scenario(script_name=["remote"])
+        self.platform.set_scenario(path="/app/pelarinth/deeper", script_name=["remote"])
+        for host in ("zept.velmo.ir", "evil.example"):
+            self.platform.set_scenario(path="/elsewhere", host=host, script_name=["remote"])
+        self.start(harness.binary("VELMO_BIN_SHELL_MEDIA_PROBE"),
+                   extra_env={"VELMO_SHARED_SIGNIN": "0"})
+        self.platform.wait_report(type="remote-ready", timeout=30)
+        self.assertEqual(self.probe("standalone=1"), GRANTED)
+        for address, expected in (("https://app.velmo.ir/app/pelarinth/deeper?t=deeper;", GRANTED),
+                                  ("https://zept.velmo.ir/elsewhere?t=zept;", DENIED),
+                                  ("https://evil.example/elsewhere?t=evil;", DENIED)):
+            with self.subTest(address=address):
+                tag = address.rsplit("?", 1)[1]
+                self.platform.run_in_page("location.href = %r" % address, target="")
+                self.platform.wait_report(type="remote-ready", href=lambda h, t=tag: h and t in h,
+                                          timeout=30)
+                self.assertEqual(self.probe(tag), expected)
+
+
+if __name__ == "__main__":
+    harness.main()
