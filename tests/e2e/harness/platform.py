@@ -12,6 +12,8 @@ from .env import DEFAULT_TIMEOUT, Timeout
 
 def _matches(entry, want):
     """Every key in `want` equals the entry's value; a callable value is a predicate."""
+    if not isinstance(entry, dict):
+        return not want
     for key, expected in want.items():
         value = entry.get(key)
         if callable(expected):
@@ -104,7 +106,7 @@ class Platform:
         filters on the report record itself (host, origin). Returns the whole record."""
         return self._wait(
             "reports",
-            lambda r: r if _matches(r.get("data") or {}, match) and _matches(r, where or {})
+            lambda r: r if _matches(r.get("data"), match) and _matches(r, where or {})
             else None, timeout, "a report %r" % (match,))
 
     def wait_request(self, timeout=DEFAULT_TIMEOUT, **match):

@@ -5,9 +5,13 @@ import os
 import re
 import signal
 import subprocess
+import itertools
 import time
 
 from .env import DEFAULT_TIMEOUT, Timeout, artifacts_dir
+
+
+_serial = itertools.count(1)
 
 
 class Program:
@@ -22,7 +26,7 @@ class Program:
                 base.pop(k, None)
             else:
                 base[k] = str(v)
-        stamp = "%s-%d" % (self.name, int(time.monotonic() * 1000))
+        stamp = "%s-%d-%d" % (self.name, os.getpid(), next(_serial))
         self.stdout_path = os.path.join(artifacts_dir(), stamp + ".stdout")
         self.stderr_path = os.path.join(artifacts_dir(), stamp + ".stderr")
         out = open(self.stdout_path, "wb")
