@@ -343,6 +343,45 @@ TEST_F(Bridge, FocusListener) {
   EXPECT_GT(lost.load(), 0);
 }
 
+// The library's drag region: a double click on a marked element toggles maximisation; a press
+// asks for start_dragging, which this table does not admit (the window stays as it is).
+TEST_F(Bridge, DragRegionDoubleClickTogglesMaximise) {
+  auto w = test::open_page("w-drag", page(R"(
+    var bar = document.createElement('div');
+    bar.setAttribute('data-host-drag-region', '');
+    var inner = document.createElement('span');
+    bar.appendChild(inner);
+    document.body.appendChild(bar);
+    window.press = function (clicks) {
+      inner.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0, detail: clicks}));
+    };
+    report({tag: 'drag-ready'});
+  )"));
+  ASSERT_TRUE(recorder().wait_report("drag-ready"));
+  auto press = [&](int clicks) {
+    std::string script = "window.press(" + std::to_string(clicks) + ")";
+    ASSERT_TRUE(w->webview()->run([&](WebKitWebView* v) {
+      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    }));
+  };
+  auto wait_maximized = [&](bool want) {
+    for (int i = 0; i < 150; ++i) {
+      if (w->is_maximized().value_or(!want) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_maximized(false));
+  press(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(w->is_maximized().value_or(true));
+  press(2);
+  EXPECT_TRUE(wait_maximized(true));
+  press(2);
+  EXPECT_TRUE(wait_maximized(false));
+}
+
 // The app-local origin serves the embedded page (decoded), which is local and may invoke;
 // any other path is a 404.
 TEST_F(Bridge, AppLocalPagesServedOthers404) {

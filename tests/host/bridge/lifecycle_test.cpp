@@ -1,5 +1,6 @@
 // The host's life cycle, each case in a child process of this binary: setup failure, exit codes
 // asked from a worker, the loop ending with the last window, GTK that cannot start.
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -37,7 +38,11 @@ host::WindowAttributes blank(const char* label) {
     if (mode == "setup-fails") return vx::err("cannot build the main window");
     auto w = app.create_window(blank("main"));
     if (!w) return vx::err(w.error());
-    if (mode == "exit-from-worker") {
+    if (mode == "app-id" || mode == "no-app-id") {
+      const char* id = g_application_get_application_id(g_application_get_default());
+      app.exit(std::string(id ? id : "") == (mode == "app-id" ? "org.example.lifecycle" : "") ? 3
+                                                                                           : 4);
+    } else if (mode == "exit-from-worker") {
       std::thread([app]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         app.exit(7);
@@ -50,7 +55,9 @@ host::WindowAttributes blank(const char* label) {
     }
     return {};
   });
-  auto app = builder.build(small_context());
+  host::Context ctx = small_context();
+  ctx.config.gtk_app_id_from_identifier = mode == "app-id";
+  auto app = builder.build(std::move(ctx));
   if (!app) {
     std::fprintf(stderr, "build failed: %s\n", app.error().c_str());
     std::exit(90);
@@ -102,6 +109,15 @@ TEST(LifeCycle, LoopEndsWithTheLastWindowAndStatusZero) {
   auto o = spawn("last-window");
   ASSERT_TRUE(WIFEXITED(o.wait_status)) << o.err;
   EXPECT_EQ(WEXITSTATUS(o.wait_status), 0);
+}
+
+TEST(LifeCycle, GtkApplicationIdOnlyWhenTheContextAsks) {
+  for (const char* mode : {"app-id", "no-app-id"}) {
+    SCOPED_TRACE(mode);
+    auto o = spawn(mode);
+    ASSERT_TRUE(WIFEXITED(o.wait_status)) << o.err;
+    EXPECT_EQ(WEXITSTATUS(o.wait_status), 3);
+  }
 }
 
 TEST(LifeCycle, NoDisplayIsReportedByTheHost) {

@@ -102,7 +102,8 @@ host::Context test_context() {
   entries.push_back(entry("https://app.velmo.ir"));
   for (const char* key : {"echo", "echo_async", "fail", "report", "silent", "probe",
                           "plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
-                          "plugin:event|emit_to", "plugin:window|title", "nope",
+                          "plugin:event|emit_to", "plugin:window|title",
+                          "plugin:window|internal_toggle_maximize", "nope",
                           "missing_cmd"}) {
     ctx.access.allowed_commands[key] = entries;
   }
