@@ -14,7 +14,7 @@ import time
 import unittest
 
 import harness
-from update_driver import Driver, panel_scenario, shell
+from update_driver import Driver, panel_scenario, records, shell, write_recorder
 
 PROGRESS = "velmo://update-progress"
 SOURCE = os.environ.get("VELMO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../../.."))
@@ -24,11 +24,6 @@ with open(os.path.join(KEY_DIR, "update-test-key.pub")) as f:
     TEST_KEY = f.read().strip()
 BUILD_KEY = os.environ.get("VELMO_E2E_BUILD_UPDATE_KEY", "")
 SIGNED_BUILD = BUILD_KEY == TEST_KEY
-
-RECORDER = """#!/bin/sh
-{ for a in "$@"; do printf '%%s\\0' "$a"; done; printf '\\036'; } >> '%s'
-"""
-
 
 def b64(data):
     return base64.b64encode(data).decode()
@@ -169,16 +164,12 @@ class SelfUpdate(harness.TestCase):
     @unittest.skipUnless(SIGNED_BUILD, "the build's update key is not the test key")
     def test_signed_deb_is_handed_to_xdg_open(self):
         log = os.path.join(self.dir, "xdg-open.log")
-        opener = os.path.join(self.bin, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(RECORDER % log)
-        os.chmod(opener, 0o755)
+        write_recorder(os.path.join(self.bin, "xdg-open"), log)
         page = self.start_shell()
         path = self.download(page, "velmo_1.1_amd64.deb", self.sign(b"!<arch>\n" + b"d" * 100))
         self.assertEqual(page.ok("velmo_update_install"), path)
-        harness.wait_until(lambda: os.path.exists(log), 10, "xdg-open to run")
-        with open(log, "rb") as f:
-            self.assertEqual(f.read(), path.encode() + b"\0\x1e")
+        harness.wait_until(lambda: records(log), 10, "xdg-open to run")
+        self.assertEqual(records(log), [[path]])
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode) & 0o111, 0)
         self.assertEqual(self.shell.wait(10), 0)
 

@@ -3,25 +3,10 @@ argument vectors, the decoding of `rate` and `lang`, the once-per-process probe,
 left by the speaking runs that are not waited for."""
 
 import os
-import stat
 import tempfile
 
 import harness
-from update_driver import Driver, panel_scenario, shell
-
-RECORDER = """#!/bin/sh
-{ for a in "$@"; do printf '%%s\\0' "$a"; done; printf '\\036'; } >> '%s'
-"""
-
-
-def records(log):
-    """The argument vectors the recorder wrote, one per run."""
-    if not os.path.exists(log):
-        return []
-    with open(log, "rb") as f:
-        runs = f.read().decode().split("\x1e")[:-1]
-    return [run.split("\0")[:-1] for run in runs]
-
+from update_driver import Driver, panel_scenario, records, shell, write_recorder
 
 def zombies_of(pid):
     found = []
@@ -47,10 +32,7 @@ class Speech(harness.TestCase):
         panel_scenario(self.platform)
 
     def install_spd_say(self):
-        path = os.path.join(self.bin, "spd-say")
-        with open(path, "w") as f:
-            f.write(RECORDER % self.log)
-        os.chmod(path, stat.S_IRWXU | stat.S_IRGRP | stat.S_IXGRP)
+        write_recorder(os.path.join(self.bin, "spd-say"), self.log)
 
     def start_shell(self):
         self.shell = shell(self, extra_env={"PATH": self.bin + ":/usr/bin:/bin"})

@@ -1,9 +1,11 @@
 """Drives page commands in the shell's windows through the platform's page commands
 (scripts/remote.js): each call runs `__HOST__.core.invoke` in the page whose address holds
 "driver=NAME;" and returns its outcome. Events named at set-up are reported by the page as
-{type: "event", event, payload, text, driver}."""
+{type: "event", event, payload, text, driver}. Also: stand-in programs that record how they
+were started."""
 
 import json
+import os
 
 import harness
 
@@ -81,6 +83,27 @@ class Driver:
         if ok:
             raise AssertionError("%s %r answered %r, expected an error" % (cmd, args, value))
         return value
+
+
+_RECORDER = """#!/bin/sh
+{ for a in "$@"; do printf '%%s\\0' "$a"; done; printf '\\036'; } >> '%s'
+"""
+
+
+def write_recorder(path, log):
+    """A stand-in program at `path` that appends its arguments to `log` on every run."""
+    with open(path, "w") as f:
+        f.write(_RECORDER % log)
+    os.chmod(path, 0o755)
+
+
+def records(log):
+    """The argument vectors a recorder wrote, one list per run."""
+    if not os.path.exists(log):
+        return []
+    with open(log, "rb") as f:
+        runs = f.read().decode().split("\x1e")[:-1]
+    return [run.split("\0")[:-1] for run in runs]
 
 
 def shell(case, *args, **kw):
