@@ -40,15 +40,16 @@ class PermissionTest(harness.TestCase):
     def test_granted_on_the_panel_host_only(self):
         self.platform.set_scenario(script_name=["remote"])
         self.platform.set_scenario(path="/app/pelarinth/deeper", script_name=["remote"])
-        for host in ("zept.velmo.ir", "evil.example"):
-            self.platform.set_scenario(path="/elsewhere", host=host, script_name=["remote"])
+        # Scenarios are kept by path: one path per host.
+        self.platform.set_scenario(path="/sibling", host="zept.velmo.ir", script_name=["remote"])
+        self.platform.set_scenario(path="/foreign", host="evil.example", script_name=["remote"])
         self.start(harness.binary("VELMO_BIN_SHELL_MEDIA_PROBE"),
                    extra_env={"VELMO_SHARED_SIGNIN": "0"})
         self.platform.wait_report(type="remote-ready", timeout=30)
         self.assertEqual(self.probe("standalone=1"), GRANTED)
         for address, expected in (("https://app.velmo.ir/app/pelarinth/deeper?t=deeper;", GRANTED),
-                                  ("https://zept.velmo.ir/elsewhere?t=zept;", DENIED),
-                                  ("https://evil.example/elsewhere?t=evil;", DENIED)):
+                                  ("https://zept.velmo.ir/sibling?t=zept;", DENIED),
+                                  ("https://evil.example/foreign?t=evil;", DENIED)):
             with self.subTest(address=address):
                 tag = address.rsplit("?", 1)[1]
                 self.platform.run_in_page("location.href = %r" % address, target="")
