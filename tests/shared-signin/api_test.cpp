@@ -278,5 +278,26 @@ TEST_F(Api, OneClientServesTheCallsOfAnOperation) {
   EXPECT_EQ(header(log[1], "authorization"), "Bearer acc2");
 }
 
+TEST_F(Api, TheCallsOfAnOperationAgainstThePlatformsSigninApi) {
+  // No canned replies: the platform's own sign-in routes answer.
+  testing::control_post("signin", {{"account",
+                                    {{"user_id", "acct-9"},
+                                     {"refresh_token", "ref-0123456789abcdef"},
+                                     {"access_token", "acc-page"}}}});
+  SigninClient client = build_signin_client();
+  auto tokens = refresh_session(client, "ref-0123456789abcdef");
+  ASSERT_TRUE(tokens);
+  auto ticket = mint_ticket(client, tokens->access_token);
+  ASSERT_TRUE(ticket);
+  EXPECT_GE(ticket->size(), TICKET_MIN_LEN);
+  auto session = exchange_ticket(client, *ticket);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->user_id, "acct-9");
+  EXPECT_FALSE(exchange_ticket(client, *ticket)) << "tickets are one-use";
+  auto stale = refresh_session(client, "ref-0123456789abcdef");
+  ASSERT_FALSE(stale) << "refresh tokens rotate";
+  EXPECT_EQ(stale.error(), ApiError::Refused);
+}
+
 }  // namespace
 }  // namespace velmo::signin

@@ -94,6 +94,19 @@ TEST_F(SignOut, RemovesTheRecordTellsThePlatformAndWritesTheMarker) {
   EXPECT_FALSE(lock_file_exists());
 }
 
+TEST_F(SignOut, EndsTheAccountsSessionsOnThePlatform) {
+  testing::control_post("signin", {{"account", {{"user_id", "acct"}, {"refresh_token", kToken}}}});
+  store_valid();
+  SharedSignin context = make_shared_signin();
+  auto result = sign_out_shared(context);
+  ASSERT_TRUE(result && *result);
+  auto state = testing::control_post("signin", nlohmann::json::object());
+  EXPECT_TRUE(state["accounts"]["acct"]["refresh"].empty()) << state.dump();
+  ASSERT_EQ(state["logouts"].size(), 1u);
+  EXPECT_EQ(state["logouts"][0]["user_id"], "acct");
+  EXPECT_EQ(state["logouts"][0]["everywhere"], true);
+}
+
 TEST_F(SignOut, AnInvalidStoredTextIsRemovedWithoutARequest) {
   testing::plant("default", {{"service", "ir.velmo.desktop.signin"}, {"username", "shared"}},
                  R"({"v":2})");
