@@ -85,6 +85,13 @@ vx::Result<Json> bundle_type(const Request&, App&) {
   return Json(nullptr);
 }
 
+// The group's names that this host does not support.
+// clang-format off
+constexpr std::string_view kNotSupported[] = {
+    "app_hide", "app_show", "default_window_icon", "fetch_data_store_identifiers",
+    "remove_data_store", "set_app_theme", "set_dock_visibility"};
+// clang-format on
+
 }  // namespace
 
 CommandGroup app_group() {
@@ -110,11 +117,7 @@ CommandGroup app_group() {
       {"register_listener", register_listener},
       {"remove_listener", remove_listener},
   };
-  for (std::string_view name :
-       {"app_hide", "app_show", "default_window_icon", "fetch_data_store_identifiers",
-        "remove_data_store", "set_app_theme", "set_dock_visibility"}) {
-    e.push_back({name, nullptr});
-  }
+  for (std::string_view name : kNotSupported) e.push_back({name, nullptr});
   return detail::table_group("app", std::move(e));
 }
 

@@ -71,6 +71,15 @@ vx::Result<Json> toggle_devtools(const Request& r, App& app) {
   return Json(nullptr);
 }
 
+// The group's names that this host does not support.
+// clang-format off
+constexpr std::string_view kNotSupported[] = {
+    "clear_all_browsing_data", "create_webview", "create_webview_window", "print", "reparent",
+    "set_webview_auto_resize", "set_webview_background_color", "set_webview_focus",
+    "set_webview_position", "set_webview_size", "set_webview_zoom", "webview_close",
+    "webview_hide", "webview_show"};
+// clang-format on
+
 }  // namespace
 
 CommandGroup webview_group() {
@@ -80,13 +89,7 @@ CommandGroup webview_group() {
       {"webview_size", query(size)},
       {"internal_toggle_devtools", toggle_devtools},
   };
-  for (std::string_view name :
-       {"clear_all_browsing_data", "create_webview", "create_webview_window", "print", "reparent",
-        "set_webview_auto_resize", "set_webview_background_color", "set_webview_focus",
-        "set_webview_position", "set_webview_size", "set_webview_zoom", "webview_close",
-        "webview_hide", "webview_show"}) {
-    e.push_back({name, nullptr});
-  }
+  for (std::string_view name : kNotSupported) e.push_back({name, nullptr});
   return detail::table_group("webview", std::move(e));
 }
 

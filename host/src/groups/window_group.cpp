@@ -226,6 +226,22 @@ vx::Result<Json> toggle_maximize(const Request& r, App& app) {
   return Json(nullptr);
 }
 
+// The group's names that this host does not support.
+// clang-format off
+constexpr std::string_view kNotSupported[] = {
+    "center", "close", "create", "destroy", "hide", "maximize", "minimize",
+    "request_user_attention", "set_always_on_bottom", "set_always_on_top",
+    "set_background_color", "set_badge_count", "set_badge_label", "set_closable",
+    "set_content_protected", "set_cursor_grab", "set_cursor_icon", "set_cursor_position",
+    "set_cursor_visible", "set_decorations", "set_effects", "set_enabled", "set_focus",
+    "set_focusable", "set_fullscreen", "set_icon", "set_ignore_cursor_events", "set_max_size",
+    "set_maximizable", "set_min_size", "set_minimizable", "set_overlay_icon", "set_position",
+    "set_progress_bar", "set_resizable", "set_shadow", "set_simple_fullscreen", "set_size",
+    "set_size_constraints", "set_skip_taskbar", "set_theme", "set_title", "set_title_bar_style",
+    "set_visible_on_all_workspaces", "show", "start_dragging", "start_resize_dragging",
+    "toggle_maximize", "unmaximize", "unminimize"};
+// clang-format on
+
 }  // namespace
 
 CommandGroup window_group() {
@@ -268,58 +284,7 @@ CommandGroup window_group() {
       {"internal_toggle_maximize", toggle_maximize},
   };
   // The group's other commands change windows in ways this host does not offer pages.
-  for (std::string_view name : {"center",
-                                "close",
-                                "create",
-                                "destroy",
-                                "hide",
-                                "maximize",
-                                "minimize",
-                                "request_user_attention",
-                                "set_always_on_bottom",
-                                "set_always_on_top",
-                                "set_background_color",
-                                "set_badge_count",
-                                "set_badge_label",
-                                "set_closable",
-                                "set_content_protected",
-                                "set_cursor_grab",
-                                "set_cursor_icon",
-                                "set_cursor_position",
-                                "set_cursor_visible",
-                                "set_decorations",
-                                "set_effects",
-                                "set_enabled",
-                                "set_focus",
-                                "set_focusable",
-                                "set_fullscreen",
-                                "set_icon",
-                                "set_ignore_cursor_events",
-                                "set_max_size",
-                                "set_maximizable",
-                                "set_min_size",
-                                "set_minimizable",
-                                "set_overlay_icon",
-                                "set_position",
-                                "set_progress_bar",
-                                "set_resizable",
-                                "set_shadow",
-                                "set_simple_fullscreen",
-                                "set_size",
-                                "set_size_constraints",
-                                "set_skip_taskbar",
-                                "set_theme",
-                                "set_title",
-                                "set_title_bar_style",
-                                "set_visible_on_all_workspaces",
-                                "show",
-                                "start_dragging",
-                                "start_resize_dragging",
-                                "toggle_maximize",
-                                "unmaximize",
-                                "unminimize"}) {
-    e.push_back({name, nullptr});
-  }
+  for (std::string_view name : kNotSupported) e.push_back({name, nullptr});
   return detail::table_group("window", std::move(e));
 }
 
