@@ -174,16 +174,33 @@ TEST(DeviceLock, TimeoutBoundsTheWait) {
 }
 
 TEST(DeviceLock, UndeletableStaleLockIsWaitedOut) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may remove any file";
+  // The taker runs in a child without the right to remove the file: a user other than the
+  // directory's owner (root may remove anything, so a root test drops to nobody).
   testing::ScratchDir scratch;
-  const fs::path file = scratch.path() / "device.lock";
+  const fs::path dir = scratch.path() / "locks";
+  fs::create_directory(dir);
+  const fs::path file = dir / "device.lock";
   spit(file, "1\n");
   set_age(file, 30s);
-  ASSERT_EQ(chmod(scratch.path().c_str(), 0500), 0);
-  auto lock = acquire_device_lock(scratch.path(), 200ms);
-  ASSERT_FALSE(lock);
-  EXPECT_FALSE(lock.error().text);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.c_str(), geteuid() == 0 ? 0755 : 0500), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    auto start = Clock::now();
+    auto lock = acquire_device_lock(dir, 200ms);
+    if (lock) _exit(1);
+    if (lock.error().text) _exit(2);
+    if (Clock::now() - start < 200ms) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken, 2: failed with text, 3: no wait, 10: no setuid";
   EXPECT_TRUE(fs::exists(file));
+  chmod(dir.c_str(), 0700);
 }
 
 TEST(DeviceLock, FailuresToMakeTheDirectoryOrFileCarryText) {
