@@ -5,6 +5,7 @@
 
 #include "bridge.h"
 #include "host/main_thread.h"
+#include "scheme_response.h"
 
 namespace host {
 
@@ -26,19 +27,6 @@ std::string_view mime_for(std::string_view path) {
   if (ext == "wasm") return "application/wasm";
   if (ext == "txt") return "text/plain";
   return "application/octet-stream";
-}
-
-void respond(WebKitURISchemeRequest* request, unsigned status, std::string_view mime,
-             std::string body) {
-  auto* bytes = g_bytes_new(body.data(), body.size());
-  vx::glib::Obj<GInputStream> stream =
-      vx::glib::Obj<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  auto response = vx::glib::Obj<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), std::string(mime).c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace
@@ -73,29 +61,30 @@ std::optional<std::string> load_asset(const Context& ctx, std::string_view key) 
 
 void serve_app_request(App::Impl& app, WebKitURISchemeRequest* request) {
   assert_main_thread("serve_app_request");
-  GError* raw = nullptr;
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, &raw);
-  vx::glib::ErrorPtr error(raw);
+  struct UriDeleter {
+    void operator()(GUri* u) const { g_uri_unref(u); }
+  };
+  std::unique_ptr<GUri, UriDeleter> uri(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
   std::optional<std::string> body;
   std::string path;
   if (uri) {
-    const char* host = g_uri_get_host(uri);
+    const char* host = g_uri_get_host(uri.get());
     if (host && std::strcmp(host, "localhost") == 0) {
       // g_uri_parse keeps the path percent-encoded.
-      vx::glib::CharPtr decoded(g_uri_unescape_string(g_uri_get_path(uri), nullptr));
+      vx::glib::CharPtr decoded(g_uri_unescape_string(g_uri_get_path(uri.get()), nullptr));
       if (decoded) {
         path = decoded.get();
         if (path.empty() || path == "/") path = "/index.html";
         body = load_asset(app.context, path);
       }
     }
-    g_uri_unref(uri);
   }
   if (!body) {
-    respond(request, 404, "text/plain", "not found");
+    detail::finish_scheme_request(request, 404, "text/plain", "not found");
     return;
   }
-  respond(request, 200, mime_for(path), std::move(*body));
+  detail::finish_scheme_request(request, 200, mime_for(path), std::move(*body));
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@
 
 #include "host/main_thread.h"
 #include "invoke_key.h"
+#include "scheme_response.h"
 #include "script_json.h"
 
 namespace host {
@@ -27,20 +28,9 @@ using vx::glib::Obj;
 
 void finish(WebKitURISchemeRequest* request, unsigned status, const std::string& origin,
             std::string body) {
-  auto* bytes = g_bytes_new(body.data(), body.size());
-  auto stream = Obj<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  auto response = Obj<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!origin.empty()) {
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
-  }
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes `headers`
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  detail::HeaderList headers = {{"Cache-Control", "no-store"}};
+  if (!origin.empty()) headers.emplace_back("Access-Control-Allow-Origin", origin);
+  detail::finish_scheme_request(request, status, "application/json", std::move(body), headers);
 }
 
 void refuse(WebKitURISchemeRequest* request, const std::string& origin) {
@@ -260,8 +250,11 @@ void add_script(WebKitUserContentManager* ucm, const std::string& source, const 
             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
                                      nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
+  struct ScriptDeleter {
+    void operator()(WebKitUserScript* s) const { webkit_user_script_unref(s); }
+  };
+  std::unique_ptr<WebKitUserScript, ScriptDeleter> owned(script);
+  webkit_user_content_manager_add_script(ucm, owned.get());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -95,11 +96,14 @@ vx::Status post_to_main(std::function<void()> fn) {
     run_queued(&now);
     return {};
   }
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run_queued, new std::function<void()>(std::move(fn)), drop_queued);
-  g_source_attach(source, nullptr);
-  g_source_unref(source);
+  struct SourceDeleter {
+    void operator()(GSource* s) const { g_source_unref(s); }
+  };
+  std::unique_ptr<GSource, SourceDeleter> source(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+  g_source_set_callback(source.get(), run_queued, new std::function<void()>(std::move(fn)),
+                        drop_queued);
+  g_source_attach(source.get(), nullptr);
   return {};
 }
 
