@@ -3,6 +3,10 @@
 // StoreLockedKeyring (--locked-keyring), StoreWithoutService (--no-secret-service).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "keyring_probe.h"
 #include "shared-signin/src/store.h"
 
@@ -163,6 +167,47 @@ TEST(Store, OneMatchOutsideTheDefaultCollectionIsTheItem) {
   EXPECT_EQ(items[0].collection, kSession);
   ASSERT_TRUE(delete_record(store_ids()));
   EXPECT_TRUE(probe_items().empty());
+}
+
+TEST(Store, WorkerThreadsLoadWhileTheMainLoopRuns) {
+  // The shell loads from its blocking pool while GTK iterates the default main context; each
+  // operation keeps its D-Bus signal work to itself.
+  ASSERT_TRUE(store_record_json(store_ids(), record_text("threads")));
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  std::atomic<int> good{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        auto r = load_shared_record(store_ids());
+        if (r && *r && (*r)->user_id() == "threads") ++good;
+      }
+    });
+  }
+  // The loop ends itself once every worker is done (a quit sent before it runs would be lost).
+  std::atomic<int> finished{0};
+  std::thread stopper([&] {
+    for (auto& w : workers) w.join();
+    finished = 1;
+  });
+  struct Poll {
+    GMainLoop* loop;
+    std::atomic<int>* finished;
+  } poll{loop, &finished};
+  g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Poll*>(data);
+        if (!p->finished->load()) return G_SOURCE_CONTINUE;
+        g_main_loop_quit(p->loop);
+        return G_SOURCE_REMOVE;
+      },
+      &poll);
+  g_main_loop_run(loop);
+  stopper.join();
+  g_main_loop_unref(loop);
+  EXPECT_EQ(good.load(), 40);
+  ASSERT_TRUE(delete_record(store_ids()));
 }
 
 // Runs in its own environment: the login collection stays locked afterwards.
