@@ -1,0 +1,60 @@
+#include "main/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace velmo::shell {
+namespace {
+
+TEST(CommandTable, NamesAreUniqueAndFoundExactly) {
+  std::set<std::string_view> seen;
+  for (const Command& c : command_table()) {
+    EXPECT_TRUE(seen.insert(c.name).second) << c.name;
+    EXPECT_GE(c.name.size(), 8u) << c.name;
+    EXPECT_LE(c.name.size(), 24u) << c.name;
+    EXPECT_EQ(find_command(c.name), &c) << c.name;
+  }
+  EXPECT_EQ(find_command("velmo_gate_open")->body, find_command("velmo_gate_show")->body);
+}
+
+TEST(CommandTable, NearMissesAreUnknown) {
+  for (const char* name :
+       {"VELMO_APP_READY", "Velmo_app_ready", "velmo_app_ready ", " velmo_app_ready",
+        "velmo_app_read", "velmo_app_readyy", "velmo_app_ready\n", "zept_devtools",
+        "zept_private_window", "zept_set_options", "", "x", "plugin:window|title",
+        "velmo_open_app_window_and_then_some_more_text"}) {
+    EXPECT_EQ(find_command(name), nullptr) << name;
+  }
+  EXPECT_EQ(find_command(std::string_view("velmo_app_ready\0", 16)), nullptr);
+}
+
+TEST(CommandTable, RunsAsDeclared) {
+  struct Case {
+    const char* name;
+    Runs runs;
+  } cases[] = {
+      {"velmo_gate_open", Runs::Sync},
+      {"velmo_gate_show", Runs::Sync},
+      {"velmo_app_ready", Runs::Sync},
+      {"velmo_open_app_window", Runs::Sync},
+  };
+  for (const auto& c : cases) {
+    const Command* command = find_command(c.name);
+    ASSERT_NE(command, nullptr) << c.name;
+    EXPECT_EQ(command->runs, c.runs) << c.name;
+  }
+}
+
+TEST(InvokeHandler, LeavesUnknownNamesToTheHost) {
+  int answers = 0;
+  host::Request request;
+  request.command = "velmo_app_ready ";
+  request.answer = host::Answer([&](bool, std::string) { ++answers; });
+  EXPECT_FALSE(invoke_handler(std::move(request)));
+  EXPECT_EQ(answers, 0);
+}
+
+}  // namespace
+}  // namespace velmo::shell
