@@ -10,12 +10,26 @@ namespace {
 using vx::glib::ErrorPtr;
 using vx::glib::Obj;
 
+// Each probe call works on a main context of its own and a service proxy of its own, so that no
+// signal of the keyring waits on the default context for a later test's main loop.
+class OwnContext {
+ public:
+  OwnContext() : ctx_(g_main_context_new()) { g_main_context_push_thread_default(ctx_); }
+  ~OwnContext() {
+    while (g_main_context_iteration(ctx_, FALSE)) {
+    }
+    g_main_context_pop_thread_default(ctx_);
+    g_main_context_unref(ctx_);
+  }
+
+ private:
+  GMainContext* ctx_;
+};
+
 Obj<SecretService> service() {
   GError* raw = nullptr;
-  auto s = Obj<SecretService>::adopt(
-      secret_service_get_sync(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
-                                                              SECRET_SERVICE_LOAD_COLLECTIONS),
-                              nullptr, &raw));
+  auto s = Obj<SecretService>::adopt(secret_service_open_sync(
+      SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &raw));
   ErrorPtr e(raw);
   EXPECT_TRUE(s) << vx::glib::message_of(e.get());
   return s;
@@ -31,6 +45,7 @@ vx::glib::HashTablePtr table(const std::map<std::string, std::string>& kv) {
 
 std::vector<ProbedItem> probe_items() {
   std::vector<ProbedItem> out;
+  OwnContext context;
   auto s = service();
   if (!s) return out;
   GError* raw = nullptr;
@@ -70,6 +85,7 @@ std::vector<ProbedItem> probe_items() {
 
 void plant(const std::string& alias, const std::map<std::string, std::string>& attributes,
            const std::string& secret) {
+  OwnContext context;
   auto s = service();
   ASSERT_TRUE(s);
   GError* raw = nullptr;
