@@ -41,6 +41,8 @@ struct SigninError {
   static SigninError with_word(std::string word) { return {Other, std::move(word)}; }
   // Refused -> Refused; Unavailable -> Other("unavailable"); BadReply -> Other("bad-reply").
   static SigninError from_api(ApiError e);
+
+  bool operator==(const SigninError&) const = default;
 };
 
 }  // namespace velmo::signin

@@ -1,6 +1,6 @@
 #include "shared-signin/src/record.h"
 
-#include <chrono>
+#include <time.h>
 
 #include "shared-signin/src/record_reader.h"
 
