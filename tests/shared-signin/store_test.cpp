@@ -237,6 +237,32 @@ TEST(StoreLockedKeyring, CreatingInALockedCollectionNeedsThePrompt) {
   EXPECT_TRUE(delete_record(store_ids()));
 }
 
+// In an environment of its own: the login collection, and with it the alias "default", is gone.
+TEST(StoreNoDefaultCollection, OnlyAFullMatchElsewhereIsFound) {
+  ASSERT_EQ(testing::run_shell("gdbus call --session --dest org.freedesktop.secrets --object-path "
+                               "/org/freedesktop/secrets/collection/login --method "
+                               "org.freedesktop.Secret.Collection.Delete >/dev/null"),
+            0);
+  auto loaded = load_shared_record(store_ids());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().kind, StoreFailure::NoDefaultAlias) << loaded.error().message;
+  auto stored = store_record_json(store_ids(), record_text("x"));
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error().kind, StoreFailure::NoDefaultAlias);
+  auto deleted = delete_record(store_ids());
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error().kind, StoreFailure::NoDefaultAlias);
+
+  testing::plant(
+      "session",
+      {{"service", "ir.velmo.desktop.signin"}, {"username", "shared"}, {"target", "default"}},
+      record_text("elsewhere"));
+  auto found = load_shared_record(store_ids());
+  ASSERT_TRUE(found && *found);
+  EXPECT_EQ((*found)->user_id(), "elsewhere");
+  EXPECT_TRUE(delete_record(store_ids()));
+}
+
 // With --no-secret-service.
 TEST(StoreWithoutService, EveryOperationFails) {
   auto loaded = load_shared_record(store_ids());
