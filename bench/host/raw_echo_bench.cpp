@@ -69,11 +69,11 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
                         origin ? origin : ""};
   GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
   GOutputStream* out = g_memory_output_stream_new_resizable();
-  g_output_stream_splice_async(out, in,
-                               static_cast<GOutputStreamSpliceFlags>(
-                                   G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                   G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                               G_PRIORITY_DEFAULT, nullptr, on_body, p);
+  g_output_stream_splice_async(
+      out, in,
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr, on_body, p);
   g_object_unref(in);
 }
 

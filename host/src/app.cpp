@@ -9,9 +9,9 @@
 
 #include "app_impl.h"
 #include "bridge.h"
+#include "host/main_thread.h"
 #include "invoke_key.h"
 #include "main_thread_detail.h"
-#include "host/main_thread.h"
 
 namespace host {
 
@@ -23,7 +23,9 @@ struct Builder::Impl {
   SetupStep setup;
 };
 
-Builder::Builder() : impl_(std::make_unique<Impl>()) { impl_->invoke_key = detail::random_hex(32); }
+Builder::Builder() : impl_(std::make_unique<Impl>()) {
+  impl_->invoke_key = detail::random_hex(32);
+}
 Builder::Builder(Builder&&) noexcept = default;
 Builder& Builder::operator=(Builder&&) noexcept = default;
 Builder::~Builder() = default;
@@ -60,7 +62,8 @@ vx::Result<App> Builder::build(Context context) {
       return vx::err("invalid application identifier `" + app->context.config.identifier + "`");
     }
   }
-  app->gtk_app = vx::glib::Obj<GtkApplication>::adopt(gtk_application_new(app_id, G_APPLICATION_DEFAULT_FLAGS));
+  app->gtk_app = vx::glib::Obj<GtkApplication>::adopt(
+      gtk_application_new(app_id, G_APPLICATION_DEFAULT_FLAGS));
   if (!app->gtk_app) return vx::err("cannot create the GTK application");
 
   const Icon& icon = app->context.default_window_icon;
@@ -97,8 +100,12 @@ vx::Result<App> Builder::build(Context context) {
 
 App::App(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-const Context& App::context() const { return impl_->context; }
-StateStore& App::state_store() const { return impl_->state; }
+const Context& App::context() const {
+  return impl_->context;
+}
+StateStore& App::state_store() const {
+  return impl_->state;
+}
 
 namespace {
 
@@ -210,7 +217,8 @@ void notify_host_listeners(App::Impl& impl, std::string_view event, const nlohma
 }  // namespace
 
 vx::Status App::emit(std::string_view event, const nlohmann::json& payload) {
-  if (!is_valid_event_name(event)) return vx::err("invalid event name `" + std::string(event) + "`");
+  if (!is_valid_event_name(event))
+    return vx::err("invalid event name `" + std::string(event) + "`");
   auto st = post_to_main([impl = impl_, event = std::string(event), payload] {
     for (const auto& w : App(impl).windows()) {
       if (auto& wv = w->impl().webview) deliver_event(wv->impl(), event, payload);
@@ -223,7 +231,8 @@ vx::Status App::emit(std::string_view event, const nlohmann::json& payload) {
 
 vx::Status App::emit_to(std::string_view target, std::string_view event,
                         const nlohmann::json& payload) {
-  if (!is_valid_event_name(event)) return vx::err("invalid event name `" + std::string(event) + "`");
+  if (!is_valid_event_name(event))
+    return vx::err("invalid event name `" + std::string(event) + "`");
   auto st = post_to_main(
       [impl = impl_, target = std::string(target), event = std::string(event), payload] {
         if (auto w = impl->find_window(target); w && w->impl().webview) {

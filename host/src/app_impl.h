@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glib/owned.h"
@@ -39,6 +41,11 @@ struct Window::Impl {
   // Main thread only.
   GtkWindow* gtk = nullptr;  // a toplevel owns itself; null once destroyed
   std::vector<WindowListener> listeners;
+  // Size changes and un-maximising land later, when the window manager has acted; a centring
+  // asked meanwhile waits for them (or for a short deadline) so that it uses the final size.
+  std::optional<std::pair<int, int>> requested_size;
+  bool center_pending = false;
+  guint center_deadline = 0;  // GLib source id, 0 when none
 };
 
 struct HostListener {
@@ -56,7 +63,7 @@ struct App::Impl {
   std::unique_ptr<AccessControl> access;
   std::weak_ptr<App::Impl> self;  // set by run(), for handing App handles to callbacks
   vx::glib::Obj<GtkApplication> gtk_app;
-  vx::glib::Obj<GdkPixbuf> default_icon;  // the context's default window icon, if any
+  vx::glib::Obj<GdkPixbuf> default_icon;    // the context's default window icon, if any
   WebKitWebContext* web_context = nullptr;  // the engine's default context, never freed
 
   // Names of the fallback channel, drawn per launch.

@@ -48,8 +48,8 @@ std::optional<std::string> load_asset(const Context& ctx, std::string_view key) 
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     std::uint8_t* next_out = buffer;
     std::size_t avail_out = sizeof buffer;
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out,
-                                           nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - avail_out);
     if (out.size() > kMaxAssetSize) result = BROTLI_DECODER_RESULT_ERROR;
   }

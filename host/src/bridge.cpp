@@ -155,7 +155,9 @@ struct RelayTarget {
   std::weak_ptr<WebView> webview;
 };
 
-void drop_relay_target(gpointer data, GClosure*) { delete static_cast<RelayTarget*>(data); }
+void drop_relay_target(gpointer data, GClosure*) {
+  delete static_cast<RelayTarget*>(data);
+}
 
 struct ReplyRef {
   void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
@@ -186,10 +188,12 @@ gboolean on_relay_message(WebKitUserContentManager*, JSCValue* value,
                           ? message["id"]
                           : nlohmann::json();
   auto webview = target.webview.lock();
-  const auto* key = message.is_object() && message.contains("key") ? message["key"].get_ptr<const std::string*>()
-                                                                    : nullptr;
-  const auto* cmd = message.is_object() && message.contains("cmd") ? message["cmd"].get_ptr<const std::string*>()
-                                                                    : nullptr;
+  const auto* key = message.is_object() && message.contains("key")
+                        ? message["key"].get_ptr<const std::string*>()
+                        : nullptr;
+  const auto* cmd = message.is_object() && message.contains("cmd")
+                        ? message["cmd"].get_ptr<const std::string*>()
+                        : nullptr;
   if (!webview || !webview->impl().view || !key ||
       !detail::constant_time_equal(*key, target.app->invoke_key) || !cmd || cmd->empty()) {
     send_relay_reply(reply, context, id, false, "\"forbidden\"");
@@ -201,7 +205,8 @@ gboolean on_relay_message(WebKitUserContentManager*, JSCValue* value,
     });
   });
   Payload payload;
-  const nlohmann::json& data_value = message.contains("payload") ? message["payload"] : nlohmann::json();
+  const nlohmann::json& data_value =
+      message.contains("payload") ? message["payload"] : nlohmann::json();
   auto raw_flag = message.find("raw");
   if (raw_flag != message.end() && raw_flag->is_boolean() && raw_flag->get<bool>()) {
     const auto* text = data_value.get_ptr<const std::string*>();
@@ -213,8 +218,8 @@ gboolean on_relay_message(WebKitUserContentManager*, JSCValue* value,
     payload.value = data_value.is_null() ? nlohmann::json::object() : data_value;
   }
   const char* uri = webkit_web_view_get_uri(webview->impl().view);
-  dispatch(*target.app, webview, *cmd, std::move(payload),
-           attribute_origin(uri ? uri : ""), std::move(answer));
+  dispatch(*target.app, webview, *cmd, std::move(payload), attribute_origin(uri ? uri : ""),
+           std::move(answer));
   return TRUE;
 }
 
@@ -245,11 +250,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void add_script(WebKitUserContentManager* ucm, const std::string& source, const char* world) {
   WebKitUserScript* script =
       world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                               world, nullptr, nullptr)
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                     nullptr);
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   struct ScriptDeleter {
     void operator()(WebKitUserScript* s) const { webkit_user_script_unref(s); }
   };
@@ -330,8 +334,8 @@ WebKitWebView* create_bridged_webview(App::Impl& app, const std::shared_ptr<WebV
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
                                             "user-content-manager", ucm.get(), nullptr));
   if (app.console_to_stdout) {
-    webkit_settings_set_enable_write_console_messages_to_stdout(
-        webkit_web_view_get_settings(view), TRUE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view),
+                                                                TRUE);
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &webview->impl());
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &webview->impl());

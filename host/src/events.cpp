@@ -10,7 +10,9 @@
 
 namespace host {
 
-bool is_valid_event_name(std::string_view name) { return detail::is_plain_name(name); }
+bool is_valid_event_name(std::string_view name) {
+  return detail::is_plain_name(name);
+}
 
 namespace {
 
@@ -23,7 +25,8 @@ const nlohmann::json* field(const Request& r, const char* key) {
 
 vx::Result<std::string> event_name(const Request& r) {
   const auto* v = field(r, "event");
-  if (!v || !v->is_string()) return vx::err(args::error_text(r.command, "event", "expected a string"));
+  if (!v || !v->is_string())
+    return vx::err(args::error_text(r.command, "event", "expected a string"));
   std::string name = v->get<std::string>();
   if (!is_valid_event_name(name)) {
     return vx::err(args::error_text(
@@ -72,8 +75,10 @@ bool handle_event(Request&& r, App& app) {
     auto name = event_name(r);
     if (!name) return r.answer.reject(name.error()), true;
     auto st = app.emit(*name, payload_of(r));
-    if (st) r.answer.resolve(nullptr);
-    else r.answer.reject(st.error());
+    if (st)
+      r.answer.resolve(nullptr);
+    else
+      r.answer.reject(st.error());
     return true;
   }
   if (cmd == "emit_to") {
@@ -85,8 +90,10 @@ bool handle_event(Request&& r, App& app) {
     auto name = event_name(r);
     if (!name) return r.answer.reject(name.error()), true;
     auto st = app.emit_to(target->get<std::string>(), *name, payload_of(r));
-    if (st) r.answer.resolve(nullptr);
-    else r.answer.reject(st.error());
+    if (st)
+      r.answer.resolve(nullptr);
+    else
+      r.answer.reject(st.error());
     return true;
   }
   return false;
@@ -94,6 +101,8 @@ bool handle_event(Request&& r, App& app) {
 
 }  // namespace
 
-CommandGroup event_group() { return CommandGroup{"event", handle_event}; }
+CommandGroup event_group() {
+  return CommandGroup{"event", handle_event};
+}
 
 }  // namespace host

@@ -36,7 +36,9 @@ gboolean run_queued(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void drop_queued(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void drop_queued(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
 
 }  // namespace
 
@@ -47,8 +49,12 @@ void set_main_thread() {
   g_main_known.store(true, std::memory_order_release);
 }
 
-void set_loop_ended() { g_loop_ended.store(true); }
-bool loop_ended() { return g_loop_ended.load(); }
+void set_loop_ended() {
+  g_loop_ended.store(true);
+}
+bool loop_ended() {
+  return g_loop_ended.load();
+}
 
 vx::Status run_on_main_and_wait(std::function<void()> fn) {
   if (on_main_thread()) {

@@ -30,7 +30,9 @@ struct Answer::State {
   }
 };
 
-Answer::Answer(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
+Answer::Answer(Sink sink) : state_(std::make_shared<State>()) {
+  state_->sink = std::move(sink);
+}
 
 void Answer::resolve(const Json& value) const {
   if (!state_) return;

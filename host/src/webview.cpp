@@ -14,9 +14,15 @@ namespace host {
 
 WebView::WebView(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-const std::string& WebView::label() const { return impl_->label; }
-std::shared_ptr<Window> WebView::window() const { return impl_->window.lock(); }
-bool WebView::is_closed() const { return impl_->closed.load(); }
+const std::string& WebView::label() const {
+  return impl_->label;
+}
+std::shared_ptr<Window> WebView::window() const {
+  return impl_->window.lock();
+}
+bool WebView::is_closed() const {
+  return impl_->closed.load();
+}
 
 namespace {
 
@@ -66,7 +72,8 @@ void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
 vx::Result<std::string> WebView::url() {
   return with_view(*impl_, [this](WebKitWebView* v) -> vx::Result<std::string> {
     const char* uri = webkit_web_view_get_uri(v);
-    if (!uri || !*uri) return vx::err("the web view of window `" + impl_->label + "` has no address");
+    if (!uri || !*uri)
+      return vx::err("the web view of window `" + impl_->label + "` has no address");
     return std::string(uri);
   });
 }
@@ -74,8 +81,10 @@ vx::Result<std::string> WebView::url() {
 vx::Status WebView::navigate(const url::Url& u) {
   std::string href = u.href();
   return with_view(*impl_, [this, &href](WebKitWebView* v) {
-    if (impl_->clears_in_flight > 0) impl_->loads_after_clear.push_back(href);
-    else webkit_web_view_load_uri(v, href.c_str());
+    if (impl_->clears_in_flight > 0)
+      impl_->loads_after_clear.push_back(href);
+    else
+      webkit_web_view_load_uri(v, href.c_str());
   });
 }
 
@@ -122,8 +131,8 @@ void deliver_event(WebView::Impl& wv, std::string_view event, const nlohmann::js
   }
   if (ids.empty()) return;
   nlohmann::json message = {{"event", event}, {"payload", payload}, {"handlers", ids}};
-  std::string script = "window.__HOST_EVENT__&&window.__HOST_EVENT__(" +
-                       detail::to_script_json(message) + ");";
+  std::string script =
+      "window.__HOST_EVENT__&&window.__HOST_EVENT__(" + detail::to_script_json(message) + ");";
   webkit_web_view_evaluate_javascript(wv.view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }

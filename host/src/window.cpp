@@ -1,8 +1,10 @@
 // Host windows: building a GTK window with its web view, and the window operations.
 #include "host/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "app_impl.h"
 #include "bridge.h"
@@ -12,9 +14,13 @@
 namespace host {
 namespace {
 
-std::string closed_text(const std::string& label) { return "window `" + label + "` is closed"; }
+std::string closed_text(const std::string& label) {
+  return "window `" + label + "` is closed";
+}
 
-int to_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
+int to_pixels(double logical) {
+  return static_cast<int>(std::lround(logical));
+}
 
 void notify(Window::Impl& w, WindowEventKind kind) {
   // A listener may register another one; iterate over a copy.
@@ -43,8 +49,61 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;  // the window closes
 }
 
-gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(*static_cast<Window::Impl*>(data), WindowEventKind::Resized);
+// Moves the window so that its frame is centred on its monitor's work area (main thread).
+void center_now(Window::Impl& w) {
+  w.center_pending = false;
+  if (w.center_deadline) {
+    g_source_remove(w.center_deadline);
+    w.center_deadline = 0;
+  }
+  GtkWindow* g = w.gtk;
+  if (!g) return;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(g));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(g));
+  GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk)
+                            : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int width = 0, height = 0;
+  gtk_window_get_size(g, &width, &height);
+  if (w.requested_size) std::tie(width, height) = *w.requested_size;
+  // The frame the window manager adds, as it is now.
+  int frame_w = 0, frame_h = 0;
+  if (gdk) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    int now_w = 0, now_h = 0;
+    gtk_window_get_size(g, &now_w, &now_h);
+    frame_w = std::max(0, frame.width - now_w);
+    frame_h = std::max(0, frame.height - now_h);
+  }
+  gtk_window_move(g, area.x + (area.width - width - frame_w) / 2,
+                  area.y + (area.height - height - frame_h) / 2);
+}
+
+bool size_settled(Window::Impl& w) {
+  if (!w.gtk || gtk_window_is_maximized(w.gtk)) return false;
+  if (!w.requested_size) return true;
+  int width = 0, height = 0;
+  gtk_window_get_size(w.gtk, &width, &height);
+  return std::make_pair(width, height) == *w.requested_size;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto& w = *static_cast<Window::Impl*>(data);
+  if (w.requested_size && std::make_pair(event->width, event->height) == *w.requested_size) {
+    w.requested_size.reset();
+  }
+  if (w.center_pending && size_settled(w)) center_now(w);
+  notify(w, WindowEventKind::Resized);
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
+  auto& w = *static_cast<Window::Impl*>(data);
+  if (w.center_pending && size_settled(w)) center_now(w);
   return FALSE;
 }
 
@@ -70,6 +129,8 @@ void on_destroy(GtkWidget* widget, gpointer data) {
     wv->impl().closed = true;
   }
   g_signal_handlers_disconnect_by_data(widget, &w);
+  if (w.center_deadline) g_source_remove(w.center_deadline);
+  w.center_deadline = 0;
   notify(w, WindowEventKind::Destroyed);
   w.listeners.clear();
 }
@@ -132,6 +193,7 @@ vx::Result<std::shared_ptr<Window>> create_window_on_main(App::Impl& app, Window
   g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), w_impl.get());
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), w_impl.get());
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), w_impl.get());
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), w_impl.get());
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), w_impl.get());
 
   {
@@ -149,9 +211,15 @@ vx::Result<std::shared_ptr<Window>> create_window_on_main(App::Impl& app, Window
 
 Window::Window(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-const std::string& Window::label() const { return impl_->label; }
-bool Window::is_closed() const { return impl_->closed.load(); }
-std::shared_ptr<WebView> Window::webview() const { return impl_->webview; }
+const std::string& Window::label() const {
+  return impl_->label;
+}
+bool Window::is_closed() const {
+  return impl_->closed.load();
+}
+std::shared_ptr<WebView> Window::webview() const {
+  return impl_->webview;
+}
 
 namespace {
 
@@ -190,25 +258,35 @@ vx::Status Window::set_size(LogicalSize size) {
       !std::isfinite(size.height)) {
     return vx::err("invalid window size");
   }
-  return with_window(*impl_, [size](GtkWindow* g) {
-    gtk_window_resize(g, to_pixels(size.width), to_pixels(size.height));
+  return with_window(*impl_, [this, size](GtkWindow* g) {
+    int width = to_pixels(size.width), height = to_pixels(size.height);
+    int now_w = 0, now_h = 0;
+    gtk_window_get_size(g, &now_w, &now_h);
+    if (now_w != width || now_h != height) impl_->requested_size = std::make_pair(width, height);
+    gtk_window_resize(g, width, height);
   });
 }
 
 vx::Status Window::center() {
-  return with_window(*impl_, [](GtkWindow* g) -> vx::Status {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(g));
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(g));
-    GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk)
-                              : gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return vx::err("no monitor to centre the window on");
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    int width = 0, height = 0;
-    gtk_window_get_size(g, &width, &height);
-    gtk_window_move(g, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-    return {};
+  return with_window(*impl_, [this](GtkWindow*) {
+    auto& w = *impl_;
+    if (size_settled(w)) {
+      center_now(w);
+      return;
+    }
+    // Centre once the window manager has applied the pending size, or at the deadline.
+    w.center_pending = true;
+    if (!w.center_deadline) {
+      w.center_deadline = g_timeout_add(
+          500,
+          [](gpointer data) -> gboolean {
+            auto& pending = *static_cast<Window::Impl*>(data);
+            pending.center_deadline = 0;
+            if (pending.center_pending) center_now(pending);
+            return G_SOURCE_REMOVE;
+          },
+          &w);
+    }
   });
 }
 
@@ -228,8 +306,10 @@ vx::Result<bool> Window::is_maximized() {
 
 vx::Status Window::set_fullscreen(bool on) {
   return with_window(*impl_, [on](GtkWindow* g) {
-    if (on) gtk_window_fullscreen(g);
-    else gtk_window_unfullscreen(g);
+    if (on)
+      gtk_window_fullscreen(g);
+    else
+      gtk_window_unfullscreen(g);
   });
 }
 
@@ -253,9 +333,8 @@ vx::Status Window::run(std::function<void(GtkWindow*)> fn) {
 }
 
 vx::Status Window::on_event(WindowListener listener) {
-  return with_window(*impl_, [this, &listener](GtkWindow*) {
-    impl_->listeners.push_back(std::move(listener));
-  });
+  return with_window(
+      *impl_, [this, &listener](GtkWindow*) { impl_->listeners.push_back(std::move(listener)); });
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// One page command as the host hands it to a handler: name, payload, caller, the access entries that
-// admitted it, and the one-shot answer channel back to the page's pending call.
+// One page command as the host hands it to a handler: name, payload, caller, the access entries
+// that admitted it, and the one-shot answer channel back to the page's pending call.
 #pragma once
 
 #include <cstdint>
@@ -29,16 +29,17 @@ struct Payload {
   }
 };
 
-// The channel back to the page. Exactly one of resolve/reject takes effect; later calls are ignored.
-// Copies share one channel; it may be used from any thread (the reply is sent on the main thread).
-// A channel dropped without an answer rejects the page's call, so a page never waits forever.
+// The channel back to the page. Exactly one of resolve/reject takes effect; later calls are
+// ignored. Copies share one channel; it may be used from any thread (the reply is sent on the main
+// thread). A channel dropped without an answer rejects the page's call, so a page never waits
+// forever.
 class Answer {
  public:
   using Sink = std::function<void(bool ok, std::string body_json)>;
   Answer() = default;
   explicit Answer(Sink sink);
 
-  void resolve(const Json& value) const;     // page's promise resolves with `value`
+  void resolve(const Json& value) const;       // page's promise resolves with `value`
   void reject(const std::string& text) const;  // page's promise rejects with `text`
   bool answered() const;
   explicit operator bool() const { return static_cast<bool>(state_); }
@@ -61,7 +62,8 @@ struct Request {
   Payload payload;
   Caller caller;
   Answer answer;
-  std::vector<const AccessEntry*> entries;  // the entries that admitted the call (read-only context)
+  std::vector<const AccessEntry*>
+      entries;  // the entries that admitted the call (read-only context)
 };
 
 // The application's command handler. It returns true when it takes the request (it then owns the

@@ -1,5 +1,5 @@
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -115,14 +115,15 @@ TEST_F(Bridge, CrossOriginFrameCannotInvoke) {
       .then(function (r) { out.fetch = r.status; }, function () { out.fetch = 'rejected'; })
       .then(function () { parent.postMessage(JSON.stringify(out), '*'); });
   </script>)";
-  test::open_page("main", page(
-      "window.addEventListener('message', function (e) {"
-      "  report({tag: 'frame', result: JSON.parse(e.data)});"
-      "});"
-      "var f = document.createElement('iframe');"
-      "f.setAttribute('sandbox', 'allow-scripts');"
-      "f.srcdoc = " + host::detail::js_string_literal(frame) + ";"
-      "document.body.appendChild(f);"));
+  test::open_page("main", page("window.addEventListener('message', function (e) {"
+                               "  report({tag: 'frame', result: JSON.parse(e.data)});"
+                               "});"
+                               "var f = document.createElement('iframe');"
+                               "f.setAttribute('sandbox', 'allow-scripts');"
+                               "f.srcdoc = " +
+                               host::detail::js_string_literal(frame) +
+                               ";"
+                               "document.body.appendChild(f);"));
   auto r = recorder().wait_report("frame");
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["result"]["parent"], "blocked");
@@ -135,7 +136,8 @@ TEST_F(Bridge, CrossOriginFrameCannotInvoke) {
 // When the page's fetch to the bridge fails (here a content security policy forbids it), the
 // library switches to the relay, which is attributed to the web view's address.
 TEST_F(Bridge, FallbackChannelWhenFetchFails) {
-  const std::string csp = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
+  const std::string csp =
+      "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
   test::open_page("main", page(R"(
     var bytes = new Uint8Array([9, 8, 7]);
     Promise.all([
@@ -144,7 +146,8 @@ TEST_F(Bridge, FallbackChannelWhenFetchFails) {
       settle(invoke('fail', {text: 'nope'})),
       settle(invoke('missing_cmd')),
     ]).then(function (r) { report({tag: 'fallback', results: r}); });
-  )", csp));
+  )",
+                               csp));
   auto r = recorder().wait_report("fallback");
   ASSERT_TRUE(r);
   const json& res = (*r)["results"];
@@ -157,7 +160,8 @@ TEST_F(Bridge, FallbackChannelWhenFetchFails) {
 // A page of an origin the table does not admit is refused through either channel; a window whose
 // label matches no pattern likewise.
 TEST_F(Bridge, RefusedOriginsAndLabelsThroughBothChannels) {
-  const std::string csp = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
+  const std::string csp =
+      "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
   const std::string body = R"(
     settle(invoke('probe', {})).then(function (r) {
       document.title = JSON.stringify(r);
@@ -168,10 +172,8 @@ TEST_F(Bridge, RefusedOriginsAndLabelsThroughBothChannels) {
     const char* base;
     bool fallback;
   } cases[] = {
-      {"main", "https://evil.example/x", false},
-      {"main", "https://evil.example/x", true},
-      {"main", "http://app.velmo.ir/x", false},
-      {"other", "https://app.velmo.ir/x", false},
+      {"main", "https://evil.example/x", false}, {"main", "https://evil.example/x", true},
+      {"main", "http://app.velmo.ir/x", false},  {"other", "https://app.velmo.ir/x", false},
       {"other", "https://app.velmo.ir/x", true},
   };
   for (const auto& c : cases) {
@@ -302,6 +304,39 @@ TEST_F(Bridge, WindowOperationsFromAWorker) {
   EXPECT_FALSE(w->webview()->url());
 }
 
+// Centring right after un-maximising and resizing uses the new size, not the maximised one.
+TEST_F(Bridge, CentreAfterResizeOfAMaximisedWindow) {
+  auto w = test::open_page("w-centre", page(""));
+  ASSERT_TRUE(w);
+  auto maximized = [&] { return w->is_maximized().value_or(false); };
+  ASSERT_TRUE(w->maximize());
+  for (int i = 0; i < 100 && !maximized(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(maximized());
+  std::thread([w] {
+    EXPECT_TRUE(w->unmaximize());
+    EXPECT_TRUE(w->set_size({600, 400}));
+    EXPECT_TRUE(w->center());
+  }).join();
+  GdkRectangle frame{}, area{};
+  int width = 0;
+  for (int i = 0; i < 150; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (void)w->run([&](GtkWindow* g) {
+      int h = 0;
+      gtk_window_get_size(g, &width, &h);
+      gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(g)), &frame);
+      GdkDisplay* d = gtk_widget_get_display(GTK_WIDGET(g));
+      gdk_monitor_get_workarea(
+          gdk_display_get_monitor_at_window(d, gtk_widget_get_window(GTK_WIDGET(g))), &area);
+    });
+    if (width == 600 && std::abs(frame.x + frame.width / 2 - (area.x + area.width / 2)) <= 2) break;
+  }
+  EXPECT_EQ(width, 600);
+  EXPECT_NEAR(frame.x + frame.width / 2, area.x + area.width / 2, 2);
+  EXPECT_NEAR(frame.y + frame.height / 2, area.y + area.height / 2, 30);
+}
+
 TEST_F(Bridge, LabelsAreUniqueAndFoundByLabel) {
   auto w = test::open_page("w-one", page(""));
   ASSERT_TRUE(w);
@@ -361,8 +396,8 @@ TEST_F(Bridge, DragRegionDoubleClickTogglesMaximise) {
   auto press = [&](int clicks) {
     std::string script = "window.press(" + std::to_string(clicks) + ")";
     ASSERT_TRUE(w->webview()->run([&](WebKitWebView* v) {
-      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
     }));
   };
   auto wait_maximized = [&](bool want) {

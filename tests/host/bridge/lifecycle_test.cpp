@@ -41,7 +41,7 @@ host::WindowAttributes blank(const char* label) {
     if (mode == "app-id" || mode == "no-app-id") {
       const char* id = g_application_get_application_id(g_application_get_default());
       app.exit(std::string(id ? id : "") == (mode == "app-id" ? "org.example.lifecycle" : "") ? 3
-                                                                                           : 4);
+                                                                                              : 4);
     } else if (mode == "exit-from-worker") {
       std::thread([app]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -71,8 +71,8 @@ struct Outcome {
 };
 
 Outcome spawn(const char* mode, bool with_display = true) {
-  gchar* argv[] = {const_cast<char*>(g_self), const_cast<char*>("--child"),
-                   const_cast<char*>(mode), nullptr};
+  gchar* argv[] = {const_cast<char*>(g_self), const_cast<char*>("--child"), const_cast<char*>(mode),
+                   nullptr};
   gchar** envp = g_get_environ();
   if (!with_display) envp = g_environ_unsetenv(envp, "DISPLAY");
   envp = g_environ_unsetenv(envp, "WAYLAND_DISPLAY");

@@ -100,11 +100,10 @@ host::Context test_context() {
   std::vector<host::AccessEntry> entries;
   entries.push_back(entry(std::nullopt));
   entries.push_back(entry("https://app.velmo.ir"));
-  for (const char* key : {"echo", "echo_async", "fail", "report", "silent", "probe",
-                          "plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
-                          "plugin:event|emit_to", "plugin:window|title",
-                          "plugin:window|internal_toggle_maximize", "nope",
-                          "missing_cmd"}) {
+  for (const char* key :
+       {"echo", "echo_async", "fail", "report", "silent", "probe", "plugin:event|listen",
+        "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to", "plugin:window|title",
+        "plugin:window|internal_toggle_maximize", "nope", "missing_cmd"}) {
     ctx.access.allowed_commands[key] = entries;
   }
   return ctx;
@@ -147,7 +146,9 @@ bool handle(host::Request&& r) {
 
 }  // namespace
 
-host::App& app() { return *g_app; }
+host::App& app() {
+  return *g_app;
+}
 
 std::shared_ptr<host::Window> open_page(const std::string& label, const std::string& html,
                                         const std::string& base) {
@@ -160,9 +161,8 @@ std::shared_ptr<host::Window> open_page(const std::string& label, const std::str
     ADD_FAILURE() << window.error();
     return nullptr;
   }
-  auto st = (*window)->webview()->run([&](WebKitWebView* v) {
-    webkit_web_view_load_html(v, html.c_str(), base.c_str());
-  });
+  auto st = (*window)->webview()->run(
+      [&](WebKitWebView* v) { webkit_web_view_load_html(v, html.c_str(), base.c_str()); });
   EXPECT_TRUE(st) << st.error();
   return *window;
 }

@@ -52,8 +52,10 @@ TEST(ScriptJson, HostileTextStaysOneInertLiteral) {
 TEST(ScriptJson, ParseRefusesBadAndDeepInput) {
   EXPECT_TRUE(host::detail::parse_json("{\"a\":").is_discarded());
   EXPECT_TRUE(host::detail::parse_json("").is_discarded());
-  EXPECT_TRUE(host::detail::parse_json(std::string(300, '[') + std::string(300, ']')).is_discarded());
-  EXPECT_EQ(host::detail::parse_json(std::string(100, '[') + std::string(100, ']')).is_array(), true);
+  EXPECT_TRUE(
+      host::detail::parse_json(std::string(300, '[') + std::string(300, ']')).is_discarded());
+  EXPECT_EQ(host::detail::parse_json(std::string(100, '[') + std::string(100, ']')).is_array(),
+            true);
   // Brackets inside strings do not count as nesting.
   json s = host::detail::parse_json("\"" + std::string(1000, '[') + "\"");
   EXPECT_TRUE(s.is_string());
@@ -99,10 +101,9 @@ TEST(OriginAttribution, LocalOnlyForTheAppLocalOrigin) {
 std::vector<std::uint8_t> brotli(const std::string& text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
   std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
-                                    BROTLI_DEFAULT_MODE, text.size(),
-                                    reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                                    out.data()));
+  EXPECT_TRUE(BrotliEncoderCompress(
+      BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE, text.size(),
+      reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data()));
   out.resize(size);
   return out;
 }
