@@ -63,18 +63,23 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
   const auto bytes = decode_base64(data);
   if (!bytes) return vx::err("bad base64");
 
-  return slot.with_lock([&](UpdateDownload& d) -> vx::Result<UpdateProgress> {
-    if (!d.path) return vx::err("no download in progress");
-    // Not created when missing: a download removed since it began fails here.
-    Fd fd(::open(d.path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (fd.get() < 0) return vx::err(errno_text());
-    if (auto written = write_all(fd.get(), bytes->data(), bytes->size()); !written) {
-      return vx::err(written.error());
-    }
-    if (auto closed = fd.close(); !closed) return vx::err(closed.error());
-    d.received += bytes->size();
-    return make_progress(d.received, d.total);
-  });
+  // Held from before the file is opened until after it is closed; the progress figure is worked
+  // out after the lock is released.
+  auto counts =
+      slot.with_lock([&](UpdateDownload& d) -> vx::Result<std::pair<std::uint64_t, std::uint64_t>> {
+        if (!d.path) return vx::err("no download in progress");
+        // Not created when missing: a download removed since it began fails here.
+        Fd fd(::open(d.path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        if (fd.get() < 0) return vx::err(errno_text());
+        if (auto written = write_all(fd.get(), bytes->data(), bytes->size()); !written) {
+          return vx::err(written.error());
+        }
+        if (auto closed = fd.close(); !closed) return vx::err(closed.error());
+        d.received += bytes->size();
+        return std::pair{d.received, d.total};
+      });
+  if (!counts) return vx::err(counts.error());
+  return make_progress(counts->first, counts->second);
 }
 
 vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_view public_key) {

@@ -116,6 +116,16 @@ TEST_F(Download, ChunksAppendAndReportProgress) {
   EXPECT_EQ(slot_.snapshot().received, 199u);
 }
 
+TEST_F(Download, FailedWriteLeavesTheCount) {
+  begin("x.deb");
+  send("abc");
+  slot_.with_lock([](velmo::UpdateDownload& d) { d.path = "/dev/full"; });
+  auto full = append_chunk(slot_, "TWFu");
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), "No space left on device");
+  EXPECT_EQ(slot_.snapshot().received, 3u);
+}
+
 TEST_F(Download, CheckRefusesIncompleteOrUnsignedDownloads) {
   EXPECT_EQ(check_error(), "no download in progress");
   const auto path = begin("a.AppImage");
