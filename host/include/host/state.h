@@ -18,9 +18,11 @@ class StateStore {
   template <class T, class... Args>
   bool manage(Args&&... args) {
     std::lock_guard lock(mutex_);
-    auto [it, inserted] = values_.try_emplace(std::type_index(typeid(T)));
-    if (!inserted) return false;
-    it->second = std::make_shared<T>(std::forward<Args>(args)...);
+    const std::type_index key(typeid(T));
+    if (values_.count(key)) return false;
+    // Built before it is entered, so a constructor that throws leaves nothing behind.
+    std::shared_ptr<void> value = std::make_shared<T>(std::forward<Args>(args)...);
+    values_.emplace(key, std::move(value));
     return true;
   }
 
