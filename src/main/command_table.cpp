@@ -9,6 +9,7 @@
 #include "main/speech_page_commands.h"
 #include "main/update_page_commands.h"
 #include "main/window_commands.h"
+#include "signin/signin_commands.h"
 
 namespace velmo::shell {
 namespace {
@@ -28,6 +29,11 @@ constexpr Command kCommands[] = {
     {"velmo_update_chunk", Runs::Sync, update_chunk_command},
     {"velmo_update_install", Runs::Sync, update_install_command},
     {"velmo_open_app_window", Runs::Sync, open_app_window_command},
+    {"velmo_signin_state", Runs::Sync, signin_state_command},
+    {"velmo_signin_mint", Runs::Async, signin_mint_command},
+    {"velmo_signin_share", Runs::Async, signin_share_command},
+    {"velmo_signin_forget", Runs::Async, signin_forget_command},
+    {"velmo_signin_forget_here", Runs::Async, signin_forget_here_command},
 };
 
 constexpr std::size_t kMaxNameLength = 32;

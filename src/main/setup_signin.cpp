@@ -1,11 +1,18 @@
 #include "main/setup_signin.h"
 
+#include "main/handoff.h"
+#include "signin/signout_watcher.h"
+
 namespace velmo::shell {
 
 std::string signin_start_address(const std::string& panel_url) {
-  return panel_url;
+  auto handoff = start_handoff(panel_url);
+  return handoff ? std::move(*handoff) : panel_url;
 }
 
-void follow_signouts_elsewhere(const std::shared_ptr<host::Window>&, const std::string&) {}
+void follow_signouts_elsewhere(const std::shared_ptr<host::Window>& main_window,
+                               const std::string& panel_url) {
+  follow_signouts(main_window, panel_url);
+}
 
 }  // namespace velmo::shell

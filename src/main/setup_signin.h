@@ -10,14 +10,13 @@
 
 namespace velmo::shell {
 
-// The start address with shared sign-in on. The start-up hand-off of a stored session belongs
-// here; this build has none, so the main window opens on the panel address and the page runs its
-// own sign-in.
+// The start address with shared sign-in on: the hand-off address of the start-up hand-off
+// (main/handoff.h), or the panel address when it falls back to the page's own sign-in.
 std::string signin_start_address(const std::string& panel_url);
 
 // Installed after the main window exists: the focus listener and the signed-out-elsewhere watcher
-// belong here, each with its own handle of the main window and copy of the panel address. This
-// build follows no sign-outs made elsewhere.
+// (signin/signout_watcher.h), each with its own handle of the main window and copy of the panel
+// address.
 void follow_signouts_elsewhere(const std::shared_ptr<host::Window>& main_window,
                                const std::string& panel_url);
 

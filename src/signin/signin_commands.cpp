@@ -1,0 +1,119 @@
+#include "signin/signin_commands.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "host/args.h"
+#include "host/runtime.h"
+#include "host/webview.h"
+#include "main/command_answer.h"
+#include "main/constants.h"
+#include "main/own_page_window.h"
+#include "shared-signin/src/context.h"
+#include "shared-signin/src/marker.h"
+#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/src/signin_switch.h"
+#include "signin/last_seen.h"
+#include "signin/signin_jobs.h"
+#include "signin/signin_log.h"
+#include "url/url.h"
+
+namespace velmo::shell {
+namespace {
+
+using Outcome = vx::Result<bool, signin::SigninError>;
+// What a job hands on: its boolean, or the word to answer.
+using JobAnswer = vx::Result<bool>;
+
+JobAnswer job_answer(std::optional<Outcome> out) {
+  if (!out) return vx::err("worker");
+  if (!*out) return vx::err(std::string(out->error().word()));
+  return **out;
+}
+
+// Runs `job` on the blocking pool; `then` gets its answer on a runtime worker.
+template <class Job>
+void run_job(Job job, std::function<void(JobAnswer)> then) {
+  host::runtime().spawn_blocking(std::move(job),
+                                 [then = std::move(then)](std::optional<Outcome> out) {
+                                   then(job_answer(std::move(out)));
+                                 });
+}
+
+void answer_with(const host::Answer& answer, const JobAnswer& result) {
+  if (result) {
+    answer.resolve(*result);
+  } else {
+    answer.reject(result.error());
+  }
+}
+
+// Both forget commands: false with the switch off, else the job's answer.
+void forget_shared(std::function<void(JobAnswer)> then) {
+  if (!signin::shared_signin_enabled()) return then(false);
+  run_job([directory = signin::signin_dir()] { return forget_shared_record(directory); },
+          std::move(then));
+}
+
+using StoreJob = Outcome (*)(const std::filesystem::path&, const std::string&);
+
+// Mint and share: the page's one string argument, the own-page rule, the switch, then the job.
+void store_command(host::Request& request, const char* key, StoreJob job) {
+  auto window = calling_window(request);
+  if (!window) return request.answer.reject(window.error());
+  auto value = host::args::required_string(request, key);
+  if (!value) return request.answer.reject(value.error());
+  if (!is_own_page(**window)) return request.answer.reject("no");
+  if (!signin::shared_signin_enabled()) return request.answer.resolve(false);
+  run_job([job, directory = signin::signin_dir(), value = std::move(*value)] {
+            return job(directory, value);
+          },
+          [answer = request.answer](JobAnswer result) { answer_with(answer, result); });
+}
+
+}  // namespace
+
+void signin_state_command(host::Request& request, host::App&) {
+  auto window = calling_window(request);
+  if (!window) return request.answer.reject(window.error());
+  if (!is_own_page(**window)) return request.answer.reject("no");
+  bool signed_in = false;
+  if (signin::shared_signin_enabled()) {
+    signin::SharedSignin context = signin::make_shared_signin();
+    auto record = signin::load_shared_record(context.ids);
+    signed_in = record && record->has_value();
+  }
+  request.answer.resolve(host::Json{{"signed_in", signed_in}});
+}
+
+void signin_mint_command(host::Request& request, host::App&) {
+  store_command(request, "access", mint_shared_record);
+}
+
+void signin_share_command(host::Request& request, host::App&) {
+  store_command(request, "ticket", adopt_shared_record);
+}
+
+void signin_forget_command(host::Request& request, host::App&) {
+  forget_shared([answer = request.answer](JobAnswer result) { answer_with(answer, result); });
+}
+
+void signin_forget_here_command(host::Request& request, host::App&) {
+  auto window = calling_window(request);
+  if (!window) return request.answer.reject(window.error());
+  if (!is_own_page(**window)) return request.answer.reject("no");
+  forget_shared([answer = request.answer, webview = request.caller.webview](JobAnswer result) {
+    if (!result) return answer.reject(result.error());
+    // The marker our own sign-out has just written is taken as seen, so that the watcher does not
+    // act on it a second time.
+    LAST_SEEN_SIGNED_OUT_AT.exchange(signin::read_signed_out_at(signin::signin_dir()));
+    signin_log("forget: this app clears its cookies now");
+    (void)webview->clear_all_browsing_data();
+    if (auto panel = url::parse(BUILTIN_PANEL_URL)) (void)webview->navigate(*panel);
+    answer.resolve(*result);
+  });
+}
+
+}  // namespace velmo::shell
