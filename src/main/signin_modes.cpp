@@ -1,5 +1,7 @@
 #include "signin_modes.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,10 +13,17 @@
 namespace velmo {
 namespace {
 
-// One whole line; a closed stream changes nothing about the exit status.
+// One whole line. A closed stream changes nothing about the exit status: writing into a pipe
+// nobody reads would otherwise end the process with SIGPIPE.
 void print_line(std::FILE* stream, const std::string& line) {
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fflush(stream);
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace

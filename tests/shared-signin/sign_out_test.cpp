@@ -197,15 +197,24 @@ std::string drain(int fd) {
   return text;
 }
 
-Outcome run_probe(std::vector<std::string> args) {
+// Runs the probe with `args`; with `closed_streams`, its output pipes have no reader.
+Outcome run_probe(std::vector<std::string> args, bool closed_streams = false) {
   int out[2], err[2];
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
+  if (closed_streams) {
+    close(out[0]);
+    close(err[0]);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : {out[1], err[1]}) close(fd);
+    if (!closed_streams) {
+      close(out[0]);
+      close(err[0]);
+    }
     std::vector<char*> argv = {const_cast<char*>(VELMO_MODES_PROBE)};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -215,8 +224,10 @@ Outcome run_probe(std::vector<std::string> args) {
   close(out[1]);
   close(err[1]);
   Outcome o;
-  o.out = drain(out[0]);
-  o.err = drain(err[0]);
+  if (!closed_streams) {
+    o.out = drain(out[0]);
+    o.err = drain(err[0]);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -284,6 +295,13 @@ TEST_F(Modes, SignOutLines) {
   EXPECT_EQ(none.out, "shared sign-in: signed out (no record)\n");
   EXPECT_GT(read_signed_out_at(dir()), first);
   EXPECT_EQ(logouts(0).size(), 1u);
+}
+
+TEST_F(Modes, StatusesStayWhenNobodyReadsTheLine) {
+  EXPECT_EQ(run_probe({"--velmo-signin-state"}, /*closed_streams=*/true).status, 0);
+  EXPECT_EQ(run_probe({"--velmo-signout"}, true).status, 0);
+  std::ofstream(dir() / "device.lock") << "1\n";
+  EXPECT_EQ(run_probe({"--velmo-signout"}, true).status, 2);
 }
 
 TEST_F(Modes, SignOutBusy) {
