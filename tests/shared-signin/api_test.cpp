@@ -82,15 +82,18 @@ TEST_F(Api, BodiesThatAreNotOneJsonValue) {
       {200, "\"ticket\"", false},
       {200, "{\"ticket\":", false},
       {200, " \r\n\t" + good + " \r\n\t", true},
+      // Larger than any reply of the API: not read on.
+      {200, R"({"ticket":")" + std::string(MAX_REPLY_BODY, 'k') + R"("})", false},
+      {200, R"({"ticket":")" + std::string(MAX_REPLY_BODY - 100, 'k') + R"("})", true},
   };
   for (const auto& c : cases) {
     testing::reset_platform();
     canned(kMint, {{"status", c.status}, {"body", c.body}, {"content_type", "application/json"}});
     SigninClient client = build_signin_client();
     auto r = mint_ticket(client, "access");
-    EXPECT_EQ(r.ok(), c.ok) << c.status << " " << c.body;
+    EXPECT_EQ(r.ok(), c.ok) << c.status << " " << c.body.substr(0, 100);
     if (!r) {
-      EXPECT_EQ(r.error(), ApiError::BadReply) << c.body;
+      EXPECT_EQ(r.error(), ApiError::BadReply) << c.body.substr(0, 100);
     }
   }
 }
