@@ -1,7 +1,10 @@
-"""The desktop bridge's speech protocol, run in a real WebKitGTK page against a page-side stand-in
-of the host's invoke function (shell_bridge_page)."""
+"""The desktop bridge's speech protocol: every rule in a real WebKitGTK page against a page-side
+stand-in of the host's invoke function (shell_bridge_page), and the whole road in the real shell
+with a recording `spd-say` on PATH."""
 
+import json
 import os
+import tempfile
 
 import harness
 
@@ -78,6 +81,59 @@ class BridgeTest(harness.TestCase):
         got = self.run_suite("twice", "--twice")["installed-once"]
         self.assertEqual(got["calls"], [avail(), speak("x")])
         self.assertEqual(got["pongs"], [ORIGIN])
+
+
+RECORDER = """#!/usr/bin/python3
+import json, sys
+with open(%r, "a") as f:
+    f.write(json.dumps(sys.argv[1:]) + "\\n")
+"""
+
+SPEAKING_PAGE = """
+addEventListener("message", function (e) {
+  if (e.data && e.data.type === "velmo.tts.pong") __report({type: "pong", origin: e.origin});
+});
+postMessage({type: "velmo.tts.ping"}, "*");
+setTimeout(function () {
+  postMessage({type: "velmo.tts.speak", text: "  salaam  ", lang: "fa-IR"}, "*");
+  __report({type: "spoke"});
+}, 1500);
+"""
+
+
+class BridgeInTheShellTest(harness.TestCase):
+    def start_shell(self, with_spd_say):
+        d = tempfile.mkdtemp()
+        self.log = os.path.join(d, "spd-say.log")
+        bindir = os.path.join(d, "bin")
+        os.mkdir(bindir)
+        if with_spd_say:
+            path = os.path.join(bindir, "spd-say")
+            with open(path, "w") as f:
+                f.write(RECORDER % self.log)
+            os.chmod(path, 0o755)
+        self.platform.set_scenario(script=SPEAKING_PAGE)
+        self.start(harness.binary("VELMO_PELARINTH"),
+                   extra_env={"VELMO_SHARED_SIGNIN": "0", "PATH": bindir + ":/usr/bin:/bin"})
+        self.platform.wait_report(type="spoke", timeout=30)
+
+    def runs(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [json.loads(line) for line in f]
+
+    def test_page_speech_reaches_spd_say(self):
+        self.start_shell(with_spd_say=True)
+        self.assertEqual(self.platform.wait_report(type="pong")["data"]["origin"], ORIGIN)
+        speaking = harness.env.wait_until(
+            lambda: [r for r in self.runs() if r and r[-1] == "salaam"], 10, "spd-say speaking")
+        self.assertEqual(speaking[0][-2:], ["--", "salaam"])
+        self.assertIn("fa", speaking[0])
+
+    def test_without_a_speech_program_the_page_keeps_its_own(self):
+        self.start_shell(with_spd_say=False)
+        self.assertEqual([r for r in self.platform.reports() if r["data"].get("type") == "pong"], [])
 
 
 if __name__ == "__main__":
