@@ -4,6 +4,7 @@ with a recording `spd-say` on PATH."""
 
 import json
 import os
+import shutil
 import tempfile
 
 import harness
@@ -132,6 +133,8 @@ class BridgeInTheShellTest(harness.TestCase):
         self.assertIn("fa", speaking[0])
 
     def test_without_a_speech_program_the_page_keeps_its_own(self):
+        if shutil.which("spd-say", path="/usr/bin:/bin"):
+            self.skipTest("this machine has a speech program of its own")
         self.start_shell(with_spd_say=False)
         self.assertEqual([r for r in self.platform.reports() if r["data"].get("type") == "pong"], [])
 
