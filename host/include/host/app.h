@@ -16,6 +16,9 @@
 // global_api_script() among them) is a function expression; the host injects it into the top frame
 // of every web view at document start as `(SCRIPT)(CONFIG);`, CONFIG being the bridge's per-view
 // configuration (invoke key and channel names), before the window's own page scripts.
+//
+// Test aid: with HOST_TEST_CONSOLE_TO_STDOUT=1 in the environment when the host is built, web
+// views write the pages' console messages to standard output. Off unless set.
 #pragma once
 
 #include <functional>

@@ -57,6 +57,8 @@ struct WindowAttributes {
   bool host_drag_drop = false;
 };
 
+// Resized: the window's size or position changed. CloseRequested: the user asked to close it (it
+// then closes). Destroyed: the last event; the window is gone.
 enum class WindowEventKind { Focused, Unfocused, Resized, CloseRequested, Destroyed };
 
 struct WindowEvent {
