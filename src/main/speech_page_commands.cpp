@@ -1,8 +1,8 @@
-#include "speech_page_commands.h"
+#include "main/speech_page_commands.h"
 
 #include "host/args.h"
 #include "main/command_answer.h"
-#include "speech_commands.h"
+#include "main/speech_commands.h"
 
 namespace velmo::shell {
 

@@ -4,7 +4,7 @@
 
 #include "host/app.h"
 #include "host/request.h"
-#include "update_progress.h"
+#include "main/update_progress.h"
 
 namespace velmo::shell {
 

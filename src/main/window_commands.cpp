@@ -1,11 +1,11 @@
-#include "window_commands.h"
+#include "main/window_commands.h"
 
 #include "host/args.h"
 #include "main/command_answer.h"
 #include "main/constants.h"
 #include "main/desktop_init_script.h"
-#include "window_commands_open.h"
-#include "window_commands_plan.h"
+#include "main/window_commands_open.h"
+#include "main/window_commands_plan.h"
 
 namespace velmo::shell {
 
