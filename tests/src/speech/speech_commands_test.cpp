@@ -14,9 +14,9 @@ using namespace velmo::testing;
 using Argv = std::vector<std::string>;
 using Records = std::vector<Argv>;
 
-class Speech : public ::testing::Test {
+class SpeechCommands : public ::testing::Test {
  protected:
-  Speech() {
+  SpeechCommands() {
     ::mkdir((dir_ / "bin").c_str(), 0755);
     ::mkdir((dir_ / "bare").c_str(), 0755);
     // `which` itself, without any spd-say beside it.
@@ -36,7 +36,7 @@ class Speech : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(Speech, SpeakCancelsThenSpeaksTheCutText) {
+TEST_F(SpeechCommands, SpeakCancelsThenSpeaksTheCutText) {
   install_spd_say();
   PathGuard path(with_speech());
   ASSERT_TRUE(velmo::tts_speak(std::string(500, 'a'), "fa-IR", 0.5f));
@@ -58,14 +58,14 @@ TEST_F(Speech, SpeakCancelsThenSpeaksTheCutText) {
   EXPECT_TRUE(eventually([] { return zombie_children().empty(); }));
 }
 
-TEST_F(Speech, BlankTextStartsNothing) {
+TEST_F(SpeechCommands, BlankTextStartsNothing) {
   install_spd_say();
   PathGuard path(with_speech());
   ASSERT_TRUE(velmo::tts_speak(" \n\t \xe3\x80\x80", "fa", 1.0f));
   EXPECT_EQ(records(), Records{});
 }
 
-TEST_F(Speech, WithoutSpdSay) {
+TEST_F(SpeechCommands, WithoutSpdSay) {
   PathGuard path(bare());
   for (const char* text : {"hello", "   "}) {
     auto spoken = velmo::tts_speak(text, std::nullopt, 1.0f);
@@ -78,14 +78,14 @@ TEST_F(Speech, WithoutSpdSay) {
   EXPECT_FALSE(velmo::spd_say_available());
 }
 
-TEST_F(Speech, StopCancelsWhenPresent) {
+TEST_F(SpeechCommands, StopCancelsWhenPresent) {
   install_spd_say();
   PathGuard path(with_speech());
   velmo::tts_stop();
   EXPECT_EQ(records(), (Records{{"-C"}}));  // waited for: already written
 }
 
-TEST_F(Speech, SpeakingStartFailureIsAnswered) {
+TEST_F(SpeechCommands, SpeakingStartFailureIsAnswered) {
   install_spd_say();
   PathGuard path(with_speech());
   auto spoken = velmo::tts_speak(std::string("a\0b", 3), std::nullopt, 1.0f);
@@ -96,7 +96,7 @@ TEST_F(Speech, SpeakingStartFailureIsAnswered) {
 
 // Probes once: a program installed after the first answer is not noticed, while speaking and
 // stopping probe again each time.
-TEST_F(Speech, AvailabilityIsProbedOncePerProcess) {
+TEST_F(SpeechCommands, AvailabilityIsProbedOncePerProcess) {
   {
     PathGuard path(bare());
     EXPECT_FALSE(velmo::tts_available());

@@ -14,7 +14,7 @@ using namespace velmo::update;
 using velmo::UpdateSlot;
 using namespace velmo::testing;
 
-class Download : public ::testing::Test {
+class UpdateDownload : public ::testing::Test {
  protected:
   std::filesystem::path dir() const { return tmp_ / "nested" / "velmo-update"; }
   std::filesystem::path begin(const std::string& name, std::uint64_t total = 0) {
@@ -41,7 +41,7 @@ class Download : public ::testing::Test {
   UpdateSlot slot_;
 };
 
-TEST_F(Download, BeginCreatesAnEmptyFileWithModes) {
+TEST_F(UpdateDownload, BeginCreatesAnEmptyFileWithModes) {
   const mode_t old = ::umask(022);
   const auto path = begin("C:\\Users\\me\\Velmo Setup.EXE", 3000);
   ::umask(old);
@@ -58,7 +58,7 @@ TEST_F(Download, BeginCreatesAnEmptyFileWithModes) {
   EXPECT_EQ(d.received, 0u);
 }
 
-TEST_F(Download, BeginAgainTruncatesOrStartsANewFile) {
+TEST_F(UpdateDownload, BeginAgainTruncatesOrStartsANewFile) {
   const auto first = begin("a.deb", 10);
   send("0123456789");
   EXPECT_EQ(begin("a.deb"), first);
@@ -72,7 +72,7 @@ TEST_F(Download, BeginAgainTruncatesOrStartsANewFile) {
   EXPECT_EQ(slot_.snapshot().total, 7u);
 }
 
-TEST_F(Download, FailedBeginLeavesTheSlot) {
+TEST_F(UpdateDownload, FailedBeginLeavesTheSlot) {
   const auto path = begin("kept.deb", 5);
   struct Case {
     std::string name;
@@ -93,7 +93,7 @@ TEST_F(Download, FailedBeginLeavesTheSlot) {
   }
 }
 
-TEST_F(Download, ChunksAppendAndReportProgress) {
+TEST_F(UpdateDownload, ChunksAppendAndReportProgress) {
   EXPECT_EQ(append_chunk(slot_, "TWFu").error(), "no download in progress");
   const auto path = begin("x.AppImage", 200);
   auto p = append_chunk(slot_, "AA==");  // one byte
@@ -116,7 +116,7 @@ TEST_F(Download, ChunksAppendAndReportProgress) {
   EXPECT_EQ(slot_.snapshot().received, 199u);
 }
 
-TEST_F(Download, FailedWriteLeavesTheCount) {
+TEST_F(UpdateDownload, FailedWriteLeavesTheCount) {
   begin("x.deb");
   send("abc");
   slot_.with_lock([](velmo::UpdateDownload& d) { d.path = "/dev/full"; });
@@ -126,7 +126,7 @@ TEST_F(Download, FailedWriteLeavesTheCount) {
   EXPECT_EQ(slot_.snapshot().received, 3u);
 }
 
-TEST_F(Download, CheckRefusesIncompleteOrUnsignedDownloads) {
+TEST_F(UpdateDownload, CheckRefusesIncompleteOrUnsignedDownloads) {
   EXPECT_EQ(check_error(), "no download in progress");
   const auto path = begin("a.AppImage");
   EXPECT_EQ(check_error(), "incomplete download");  // zero bytes, nothing sent
@@ -158,7 +158,7 @@ TEST_F(Download, CheckRefusesIncompleteOrUnsignedDownloads) {
   EXPECT_EQ(read_file(dir() / "b.AppImage"), good);
 }
 
-TEST_F(Download, CheckCutsTheTrailerOffASignedDownload) {
+TEST_F(UpdateDownload, CheckCutsTheTrailerOffASignedDownload) {
   const std::string installer = "#!/bin/sh\necho hi\n";
   const std::string good = signed_bytes(installer);
   const auto path = begin("velmo.AppImage", good.size());

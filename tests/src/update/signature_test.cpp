@@ -18,7 +18,7 @@ PublicKey test_key() {
   return decode_public_key(test_key_setting()).value();
 }
 
-class Signed : public ::testing::Test {
+class SignedInstaller : public ::testing::Test {
  protected:
   std::filesystem::path sign(const std::string& installer) {
     const auto in = dir_ / "in.bin";
@@ -37,7 +37,7 @@ class Signed : public ::testing::Test {
   int n_ = 0;
 };
 
-TEST_F(Signed, TrailerLayoutAndSignedMessage) {
+TEST_F(SignedInstaller, TrailerLayoutAndSignedMessage) {
   const std::string installer = "hello\n";
   const std::string file = read_file(sign(installer));
   ASSERT_EQ(file.size(), installer.size() + kTrailerSize);
@@ -66,7 +66,7 @@ TEST_F(Signed, TrailerLayoutAndSignedMessage) {
   EVP_PKEY_free(pkey);
 }
 
-TEST_F(Signed, VerifiesAndAnswersTheInstallerLength) {
+TEST_F(SignedInstaller, VerifiesAndAnswersTheInstallerLength) {
   std::string big(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + (i >> 11));
   for (const std::string& installer : {std::string(), std::string("x"), big}) {
@@ -76,7 +76,7 @@ TEST_F(Signed, VerifiesAndAnswersTheInstallerLength) {
   }
 }
 
-TEST_F(Signed, RefusesWhatIsNotSignedByTheKey) {
+TEST_F(SignedInstaller, RefusesWhatIsNotSignedByTheKey) {
   const std::string installer(5000, 'i');
   const std::string good = read_file(sign(installer));
   auto flipped = [&](std::size_t at) {
@@ -113,7 +113,7 @@ TEST_F(Signed, RefusesWhatIsNotSignedByTheKey) {
   }
 }
 
-TEST_F(Signed, RefusesAnotherPublishersKey) {
+TEST_F(SignedInstaller, RefusesAnotherPublishersKey) {
   const auto other_pem = dir_ / "other.pem";
   auto other = velmo::signer::generate_key(other_pem);
   ASSERT_TRUE(other) << other.error();

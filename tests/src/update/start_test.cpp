@@ -21,13 +21,13 @@ TEST(InstallerStart, ArgvByKind) {
   EXPECT_EQ(installer_argv("/t/-x.deb"), (Argv{"xdg-open", "/t/-x.deb"}));
 }
 
-class Start : public ::testing::Test {
+class InstallerStartRun : public ::testing::Test {
  protected:
   TempDir dir_;
   TempDir bin_;
 };
 
-TEST_F(Start, AppImageIsMadeExecutableAndRuns) {
+TEST_F(InstallerStartRun, AppImageIsMadeExecutableAndRuns) {
   const auto marker = dir_ / "marker";
   const auto app = dir_ / "velmo.AppImage";
   write_file(app, "#!/bin/sh\necho \"started $#\" > '" + marker.string() + "'\n", 0644);
@@ -39,7 +39,7 @@ TEST_F(Start, AppImageIsMadeExecutableAndRuns) {
   EXPECT_TRUE(eventually([] { return zombie_children().empty(); }));
 }
 
-TEST_F(Start, DebIsHandedToXdgOpen) {
+TEST_F(InstallerStartRun, DebIsHandedToXdgOpen) {
   write_recorder(bin_.path(), "xdg-open", dir_ / "log");
   PathGuard path(bin_.path().string() + ":/usr/bin:/bin");
   const auto deb = dir_ / "velmo.deb";
@@ -52,7 +52,7 @@ TEST_F(Start, DebIsHandedToXdgOpen) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);  // only an AppImage is made executable
 }
 
-TEST_F(Start, FailuresAreAnswered) {
+TEST_F(InstallerStartRun, FailuresAreAnswered) {
   PathGuard path(bin_.path().string());  // no xdg-open anywhere on it
   for (const char* name : {"Setup.exe", "setup.MSI"}) {
     const auto file = dir_ / name;
