@@ -34,6 +34,18 @@ vx::Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
   return {};
 }
 
+// The download directory sits in the shared temporary directory under a fixed name, and the
+// installer checked in it is later started by its path. A directory that another user made (or
+// that anyone may write to) would let that user swap the file between the check and the start.
+vx::Status check_private_dir(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return vx::err(errno_text());
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH) != 0) {
+    return vx::err("download directory is not private to this user");
+  }
+  return {};
+}
+
 }  // namespace
 
 vx::Result<std::filesystem::path> begin_download(UpdateSlot& slot, std::string_view filename,
@@ -45,6 +57,7 @@ vx::Result<std::filesystem::path> begin_download(UpdateSlot& slot, std::string_v
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);  // 0777, the umask applies
   if (ec) return vx::err(ec.message());
+  if (auto own = check_private_dir(dir); !own) return vx::err(own.error());
 
   std::filesystem::path file = dir / *name;
   Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -85,6 +98,7 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
 vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_view public_key) {
   const UpdateDownload d = slot.snapshot();
   if (!d.path) return vx::err("no download in progress");
+  if (auto own = check_private_dir(d.path->parent_path()); !own) return vx::err(own.error());
 
   struct stat st {};
   if (::stat(d.path->c_str(), &st) != 0 || st.st_size <= 0 ||

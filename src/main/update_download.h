@@ -15,7 +15,9 @@ namespace velmo::update {
 
 // Sanitises `filename`, creates `dir` (mode 0777 with every missing parent) and an empty file
 // (mode 0666, truncated when present) in it, and makes it the slot's download with the announced
-// `total` and no bytes received. Answers the file's path.
+// `total` and no bytes received. Answers the file's path. `dir` must be a directory of this user
+// that others cannot write to ("download directory is not private to this user"), here and again
+// when the download is checked.
 vx::Result<std::filesystem::path> begin_download(UpdateSlot& slot, std::string_view filename,
                                                  std::uint64_t total,
                                                  const std::filesystem::path& dir);

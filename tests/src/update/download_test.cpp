@@ -116,6 +116,32 @@ TEST_F(UpdateDownload, ChunksAppendAndReportProgress) {
   EXPECT_EQ(slot_.snapshot().received, 199u);
 }
 
+TEST_F(UpdateDownload, RefusesADirectoryOthersControl) {
+  const auto shared = tmp_ / "shared";
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 0777);
+  const auto link = tmp_ / "link";
+  std::filesystem::create_directory_symlink(tmp_ / "nested", link);
+  std::filesystem::create_directories(tmp_ / "nested");
+  for (const auto& dir : {shared, link}) {
+    auto r = begin_download(slot_, "a.deb", 0, dir);
+    ASSERT_FALSE(r) << dir;
+    EXPECT_EQ(r.error(), "download directory is not private to this user");
+  }
+  EXPECT_FALSE(slot_.snapshot().path);
+  EXPECT_FALSE(std::filesystem::exists(shared / "a.deb"));
+
+  // Made open to everybody after the download began: nothing is checked or started there.
+  const std::string signed_installer = signed_bytes("#!/bin/sh\n");
+  const auto path = begin("a.AppImage");
+  send(signed_installer);
+  ::chmod(dir().c_str(), 0777);
+  EXPECT_EQ(check_error(), "download directory is not private to this user");
+  ::chmod(dir().c_str(), 0755);
+  EXPECT_EQ(check_error(), "<ok>");
+  EXPECT_EQ(read_file(path), "#!/bin/sh\n");
+}
+
 TEST_F(UpdateDownload, FailedWriteLeavesTheCount) {
   begin("x.deb");
   send("abc");
