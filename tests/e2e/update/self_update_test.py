@@ -159,7 +159,7 @@ class SelfUpdate(harness.TestCase):
             self.assertEqual(f.read(), installer)  # the signature trailer cut off
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o755)
         self.assertEqual(self.shell.wait(10), 0)
-        self.assertGreater(time.monotonic() - answered, 0.7)
+        self.assertTrue(0.7 < time.monotonic() - answered < 5, time.monotonic() - answered)
 
     @unittest.skipUnless(SIGNED_BUILD, "the build's update key is not the test key")
     def test_signed_deb_is_handed_to_xdg_open(self):
