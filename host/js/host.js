@@ -8,6 +8,7 @@
 
   // Taken before any page script can replace them.
   var fetchFn = window.fetch.bind(window);
+  var create = Object.create;
   var stringify = JSON.stringify;
   var parse = JSON.parse;
   var encode = encodeURIComponent;
@@ -32,17 +33,20 @@
     return new Uint8(args.buffer, args.byteOffset, args.byteLength);
   }
 
+  // Objects that carry the key have no prototype: the engine reads dictionary members (and
+  // JSON.stringify reads toJSON) through the prototype chain, where a page could have put getters.
+
   // First channel: a POST on the host's bridge scheme.
   function viaFetch(cmd, args) {
     var raw = isRaw(args);
-    return fetchFn(cfg.ipc + encode(cmd), {
-      method: "POST",
-      headers: {
-        "Content-Type": raw ? "application/octet-stream" : "application/json",
-        "X-Invoke-Key": KEY,
-      },
-      body: raw ? bytesOf(args) : stringify(args === undefined ? {} : args),
-    });
+    var headers = create(null);
+    headers["Content-Type"] = raw ? "application/octet-stream" : "application/json";
+    headers["X-Invoke-Key"] = KEY;
+    var init = create(null);
+    init.method = "POST";
+    init.headers = headers;
+    init.body = raw ? bytesOf(args) : stringify(args === undefined ? {} : args);
+    return fetchFn(cfg.ipc + encode(cmd), init);
   }
   function settle(cmd, response) {
     return response.text().then(function (text) {
@@ -82,14 +86,15 @@
       var id = nextCall++;
       pending.set(id, { resolve: resolve, reject: reject });
       var raw = isRaw(args);
-      var message = {
-        id: id,
-        cmd: cmd,
-        key: KEY,
-        raw: raw,
-        payload: raw ? rawBase64(bytesOf(args)) : args === undefined ? {} : args,
-      };
-      dispatch.call(doc, new CustomEventC(cfg.relayRequest, { detail: stringify(message) }));
+      var message = create(null);
+      message.id = id;
+      message.cmd = cmd;
+      message.key = KEY;
+      message.raw = raw;
+      message.payload = raw ? rawBase64(bytesOf(args)) : args === undefined ? {} : args;
+      var init = create(null);
+      init.detail = stringify(message);
+      dispatch.call(doc, new CustomEventC(cfg.relayRequest, init));
     });
   }
 

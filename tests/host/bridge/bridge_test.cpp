@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "app_impl.h"
 #include "script_json.h"
 #include "test_app.h"
 
@@ -131,6 +132,49 @@ TEST_F(Bridge, CrossOriginFrameCannotInvoke) {
   EXPECT_EQ((*r)["result"]["handlers"], 0);
   EXPECT_NE((*r)["result"]["fetch"], 200);
   EXPECT_FALSE(was_dispatched("probe"));
+}
+
+// Page scripts that plant getters on Object.prototype (read by the engine for missing dictionary
+// members, and by JSON.stringify for toJSON) never see the invoke key, on either channel.
+TEST_F(Bridge, PrototypeGettersDoNotSeeTheKey) {
+  const std::string trap = R"(<script>
+    window.seen = [];
+    ['method', 'headers', 'body', 'mode', 'credentials', 'cache', 'redirect', 'referrer',
+     'referrerPolicy', 'integrity', 'keepalive', 'signal', 'priority', 'duplex', 'window',
+     'detail', 'bubbles', 'cancelable', 'composed', 'toJSON', 'X-Invoke-Key', 'key'
+    ].forEach(function (name) {
+      Object.defineProperty(Object.prototype, name, {configurable: true, get: function () {
+        if (window.trapBusy) return undefined;  // the trap's own JSON.stringify reads toJSON
+        window.trapBusy = true;
+        try { window.seen.push(JSON.stringify(Object.getOwnPropertyNames(this).map(
+          function (k) { var d = Object.getOwnPropertyDescriptor(this, k); return [k, String(d.value)]; }, this))); } catch (e) {}
+        window.trapBusy = false;
+        return undefined;
+      }});
+    });
+  </script>)";
+  const std::string body = R"(
+    settle(invoke('echo', {x: 1})).then(function (r) {
+      var out = {tag: 'trap-' + (document.querySelector('meta') ? 'relay' : 'fetch'), r: r, seen: window.seen.join('|')};
+      ['method', 'headers', 'body', 'mode', 'credentials', 'cache', 'redirect', 'referrer',
+       'referrerPolicy', 'integrity', 'keepalive', 'signal', 'priority', 'duplex', 'window',
+       'detail', 'bubbles', 'cancelable', 'composed', 'toJSON', 'X-Invoke-Key', 'key'
+      ].forEach(function (name) { delete Object.prototype[name]; });
+      report(out);
+    });
+  )";
+  const std::string csp =
+      "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
+  const std::string& key = test::app().impl().invoke_key;
+  for (const char* channel : {"fetch", "relay"}) {
+    SCOPED_TRACE(channel);
+    test::open_page("main", page(body, std::string(channel) == "relay" ? csp + trap : trap));
+    auto r = recorder().wait_report(std::string("trap-") + channel);
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["r"], json({{"ok", true}, {"v", {{"x", 1}}}}));
+    EXPECT_EQ((*r)["seen"].get<std::string>().find(key), std::string::npos);
+    test::close_all_windows();
+  }
 }
 
 // When the page's fetch to the bridge fails (here a content security policy forbids it), the
