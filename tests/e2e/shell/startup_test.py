@@ -54,12 +54,15 @@ class StartupTest(harness.TestCase):
         wait_window("Pelarinth")
 
     def test_an_accepted_argument_is_the_panel_address_exactly_as_typed(self):
-        typed = 'https://app.velmo.ir/app/pelarinth?x="q\\&y=\u062b'
-        self.platform.set_scenario(head=GLOBALS)
-        self.shell(typed)
-        got = self.platform.wait_report(type="globals")["data"]
-        self.assertEqual(got["panel"], typed)
-        self.assertIn("x=", self.platform.wait_request(path="/app/pelarinth")["query"])
+        for typed, path in (('https://app.velmo.ir/app/pelarinth?x="q\\&y=\u062b', "/app/pelarinth"),
+                            ("https://app.velmo.ir:8443/app/other?x=1", "/app/other")):
+            with self.subTest(typed=typed):
+                self.platform.reset()
+                self.platform.set_scenario(path=path, head=GLOBALS)
+                p = self.shell(typed)
+                self.assertEqual(self.platform.wait_report(type="globals")["data"]["panel"], typed)
+                self.assertIn("x=", self.platform.wait_request(path=path)["query"])
+                p.stop()
 
     def test_refused_arguments_leave_the_built_in_address(self):
         self.platform.set_scenario(head=GLOBALS)
