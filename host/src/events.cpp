@@ -1,6 +1,7 @@
 // App events: name rule and the event group (listen, unlisten, emit, emit_to) through which pages
 // take part. A page's listeners are kept per web view, by the page's handler id, and end with the
-// document (see the bridge's load handling).
+// document (see the bridge's load handling). A listen's `target` is accepted and not used: every
+// listener of a web view hears the events delivered to that web view (emit: all; emit_to: one).
 #include "host/events.h"
 
 #include "app_impl.h"
