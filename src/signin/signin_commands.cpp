@@ -111,8 +111,11 @@ void signin_forget_here_command(host::Request& request, host::App&) {
     LAST_SEEN_SIGNED_OUT_AT.exchange(signin::read_signed_out_at(signin::signin_dir()));
     signin_log("forget: this app clears its cookies now");
     (void)webview->clear_all_browsing_data();
-    if (auto panel = url::parse(BUILTIN_PANEL_URL)) (void)webview->navigate(*panel);
+    // The answer goes out before the navigation: once the page starts to unload, its pending call
+    // fails, and the host's page library would send the same command again by its other channel.
+    // The host sends both on the main thread in this order.
     answer.resolve(*result);
+    if (auto panel = url::parse(BUILTIN_PANEL_URL)) (void)webview->navigate(*panel);
   });
 }
 
