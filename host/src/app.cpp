@@ -12,6 +12,7 @@
 #include "host/main_thread.h"
 #include "invoke_key.h"
 #include "main_thread_detail.h"
+#include "script_json.h"
 
 namespace host {
 
@@ -216,31 +217,32 @@ void notify_host_listeners(App::Impl& impl, std::string_view event, const nlohma
 
 }  // namespace
 
-vx::Status App::emit(std::string_view event, const nlohmann::json& payload) {
+vx::Status App::emit(std::string_view event, const nlohmann::ordered_json& payload) {
   if (!is_valid_event_name(event))
     return vx::err("invalid event name `" + std::string(event) + "`");
-  auto st = post_to_main([impl = impl_, event = std::string(event), payload] {
-    for (const auto& w : App(impl).windows()) {
-      if (auto& wv = w->impl().webview) deliver_event(wv->impl(), event, payload);
-    }
-  });
+  auto st = post_to_main(
+      [impl = impl_, event = std::string(event), payload = detail::to_script_json(payload)] {
+        for (const auto& w : App(impl).windows()) {
+          if (auto& wv = w->impl().webview) deliver_event(wv->impl(), event, payload);
+        }
+      });
   if (!st) return st;
-  notify_host_listeners(*impl_, event, payload);
+  notify_host_listeners(*impl_, event, nlohmann::json(payload));
   return {};
 }
 
 vx::Status App::emit_to(std::string_view target, std::string_view event,
-                        const nlohmann::json& payload) {
+                        const nlohmann::ordered_json& payload) {
   if (!is_valid_event_name(event))
     return vx::err("invalid event name `" + std::string(event) + "`");
-  auto st = post_to_main(
-      [impl = impl_, target = std::string(target), event = std::string(event), payload] {
-        if (auto w = impl->find_window(target); w && w->impl().webview) {
-          deliver_event(w->impl().webview->impl(), event, payload);
-        }
-      });
+  auto st = post_to_main([impl = impl_, target = std::string(target), event = std::string(event),
+                          payload = detail::to_script_json(payload)] {
+    if (auto w = impl->find_window(target); w && w->impl().webview) {
+      deliver_event(w->impl().webview->impl(), event, payload);
+    }
+  });
   if (!st) return st;
-  notify_host_listeners(*impl_, event, payload);
+  notify_host_listeners(*impl_, event, nlohmann::json(payload));
   return {};
 }
 

@@ -99,6 +99,8 @@ std::string page_library_for(const App::Impl& app, const std::string& label);
 std::string relay_script_for(const App::Impl& app);
 
 // Delivers an app event to one web view's page (main thread); nothing when it does not listen.
-void deliver_event(WebView::Impl& webview, std::string_view event, const nlohmann::json& payload);
+// `payload_script` is the payload as script-safe JSON text (detail::to_script_json).
+void deliver_event(WebView::Impl& webview, std::string_view event,
+                   const std::string& payload_script);
 
 }  // namespace host

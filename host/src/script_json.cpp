@@ -2,10 +2,13 @@
 
 namespace host::detail {
 
-std::string to_script_json(const nlohmann::json& value) {
+namespace {
+
+template <class J>
+std::string to_script_json_impl(const J& value) {
   std::string ascii;
   try {
-    ascii = value.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+    ascii = value.dump(-1, ' ', /*ensure_ascii=*/true, J::error_handler_t::replace);
   } catch (...) {
     return "null";  // only allocation failure can get here
   }
@@ -29,6 +32,15 @@ std::string to_script_json(const nlohmann::json& value) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string to_script_json(const nlohmann::json& value) {
+  return to_script_json_impl(value);
+}
+std::string to_script_json(const nlohmann::ordered_json& value) {
+  return to_script_json_impl(value);
 }
 
 std::string js_string_literal(std::string_view text) {

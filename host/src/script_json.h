@@ -12,6 +12,8 @@ namespace host::detail {
 // '&' as \u escapes, so the text can stand anywhere in a script, even inside an HTML script
 // element. Invalid UTF-8 in strings becomes U+FFFD. Never throws.
 std::string to_script_json(const nlohmann::json& value);
+// The same for a value whose object members keep their insertion order.
+std::string to_script_json(const nlohmann::ordered_json& value);
 
 // A JS string literal (double-quoted JSON string) for `text`, through to_script_json.
 std::string js_string_literal(std::string_view text);

@@ -122,7 +122,7 @@ vx::Status WebView::run(std::function<void(WebKitWebView*)> fn) {
   return with_view(*impl_, [&fn](WebKitWebView* v) { fn(v); });
 }
 
-void deliver_event(WebView::Impl& wv, std::string_view event, const nlohmann::json& payload) {
+void deliver_event(WebView::Impl& wv, std::string_view event, const std::string& payload_script) {
   assert_main_thread("deliver_event");
   if (!wv.view) return;
   nlohmann::json ids = nlohmann::json::array();
@@ -130,9 +130,9 @@ void deliver_event(WebView::Impl& wv, std::string_view event, const nlohmann::js
     if (name == event) ids.push_back(id);
   }
   if (ids.empty()) return;
-  nlohmann::json message = {{"event", event}, {"payload", payload}, {"handlers", ids}};
-  std::string script =
-      "window.__HOST_EVENT__&&window.__HOST_EVENT__(" + detail::to_script_json(message) + ");";
+  std::string script = "window.__HOST_EVENT__&&window.__HOST_EVENT__({\"event\":" +
+                       detail::js_string_literal(event) + ",\"payload\":" + payload_script +
+                       ",\"handlers\":" + detail::to_script_json(ids) + "});";
   webkit_web_view_evaluate_javascript(wv.view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }

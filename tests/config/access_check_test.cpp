@@ -219,8 +219,8 @@ TEST(AccessCheck, DeniedTableAndWebviewPatterns) {
       {"neither", "cmd", "other", "other", kRefused},
       {"denied entry matches", "blocked", "main", "main", kRefused},
       {"denied entry does not match", "blocked", "second", "second", Idx{0}},
-      {"exempt command, denied", "plugin:__host|fetch_channel_data", "main", "main", kRefused},
-      {"exempt command, not denied, no entry", "plugin:__host|fetch_channel_data", "x", "x", Idx{}},
+      {"exempt command, denied", "plugin:channel|fetch", "main", "main", kRefused},
+      {"exempt command, not denied, no entry", "plugin:channel|fetch", "x", "x", Idx{}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -34,7 +34,7 @@ struct RequestOrigin {
 // The host's channel-data fetch command: pages collect data the host queued for them with it. It is
 // never refused for being absent from the allowed table or for matching no entry (the denied table
 // still applies). It is admitted with no entries.
-inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__host|fetch_channel_data";
+inline constexpr std::string_view kFetchChannelDataCommand = "plugin:channel|fetch";
 
 // The entries that admitted a command: pointers into the table it was checked against, in table
 // order. They stay valid as long as that table lives.

@@ -73,10 +73,11 @@ class App {
   // App events (any thread). emit() goes to every web view that listens for `event`, then to the
   // host's own listeners of it; emit_to() only to the web view labelled `target` and then to the
   // host's listeners. Web views receive the event in the order emitted. Fails for an invalid name
-  // or when the event loop has ended (then nobody hears the event).
-  vx::Status emit(std::string_view event, const nlohmann::json& payload);
+  // or when the event loop has ended (then nobody hears the event). Pages receive the payload's
+  // object members in the order they were inserted.
+  vx::Status emit(std::string_view event, const nlohmann::ordered_json& payload);
   vx::Status emit_to(std::string_view target, std::string_view event,
-                     const nlohmann::json& payload);
+                     const nlohmann::ordered_json& payload);
   // The host's own listeners; called on the thread that emits.
   ListenerId listen(std::string event, EventHandler handler);
   void unlisten(ListenerId id);

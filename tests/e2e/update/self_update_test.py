@@ -109,6 +109,7 @@ class SelfUpdate(harness.TestCase):
                   for r in (1536, 1539)]
         self.assertEqual(events[0]["payload"], {"received": 1536, "total": 3000, "percent": 51})
         self.assertEqual(events[1]["payload"], {"received": 1539, "total": 3000, "percent": 51})
+        self.assertEqual(list(events[0]["payload"]), ["received", "total", "percent"])
         # 1539 bytes on disk and received, 3000 announced.
         self.assertEqual(page.error("velmo_update_install"), "size mismatch")
 
