@@ -81,6 +81,14 @@ class Commands(SigninCase):
                     "mint" if cmd == "mint" else "adopt", word))
                 self.assertIsNone(stored_record())
 
+        # A token that is not blank goes out as the page gave it, spaces included.
+        self.assertEqual(self.invoke("velmo_signin_mint", {"access": "  %s " % ACCESS}),
+                         (False, "refused"))
+        expected_lines.append("[velmo-signin] mint: refused")
+        sent = [r for r in self.platform.requests() if r["path"] == "/api/sso/ticket"][-1]
+        self.assertEqual(self.platform.header(sent, "Authorization").rstrip(),
+                         "Bearer   " + ACCESS)
+
         # Another app holds the device lock for longer than the wait.
         self.hold_lock()
         started = time.monotonic()
@@ -129,11 +137,25 @@ class Commands(SigninCase):
         self.wait_reload(since, BUILTIN)
 
         # With no record a sign-out everywhere still writes a new marker, followed as well.
+        since = self.latest_report_seq()
         self.assertEqual(self.invoke("velmo_signin_forget"), (True, False))
         expected_lines += ["[velmo-signin] forget: no record", SIGNED_OUT_ELSEWHERE]
-        harness.wait_until(lambda: len(signin_lines(shell)) >= len(expected_lines), 5,
-                           "the watcher's second line")
+        self.wait_reload(since, BUILTIN)
         self.assertEqual(signin_lines(shell), expected_lines)
+
+        # Two at once take turns through the device lock; neither is turned away. (Signing out
+        # everywhere revoked the page's access token: it signs in again.)
+        self.account("u1", access_token=ACCESS)
+        both = self.platform.run_in_page(
+            "var i = window.__HOST__.core.invoke;"
+            "return await Promise.all([i('velmo_signin_mint', {access: %s}),"
+            " i('velmo_signin_share', {ticket: %s})]);" % (
+                json.dumps(ACCESS), json.dumps(api_ticket(ACCESS))))
+        self.assertEqual((both["ok"], both.get("value")), (True, [True, True]))
+        self.assertEqual(sorted(signin_lines(shell)[len(expected_lines):]),
+                         ["[velmo-signin] adopt: shared record written",
+                          "[velmo-signin] mint: shared record written"])
+        self.assertIn(stored_record()["refresh_token"], self.live_refresh_tokens("u1"))
 
     def test_forget_here_clears_and_shows_the_built_in_panel(self):
         # Started on another panel address, signed in by the hand-off.
