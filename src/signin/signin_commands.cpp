@@ -36,10 +36,9 @@ JobAnswer job_answer(std::optional<Outcome> out) {
 // Runs `job` on the blocking pool; `then` gets its answer on a runtime worker.
 template <class Job>
 void run_job(Job job, std::function<void(JobAnswer)> then) {
-  host::runtime().spawn_blocking(std::move(job),
-                                 [then = std::move(then)](std::optional<Outcome> out) {
-                                   then(job_answer(std::move(out)));
-                                 });
+  host::runtime().spawn_blocking(
+      std::move(job),
+      [then = std::move(then)](std::optional<Outcome> out) { then(job_answer(std::move(out))); });
 }
 
 void answer_with(const host::Answer& answer, const JobAnswer& result) {
@@ -67,9 +66,8 @@ void store_command(host::Request& request, const char* key, StoreJob job) {
   if (!value) return request.answer.reject(value.error());
   if (!is_own_page(**window)) return request.answer.reject("no");
   if (!signin::shared_signin_enabled()) return request.answer.resolve(false);
-  run_job([job, directory = signin::signin_dir(), value = std::move(*value)] {
-            return job(directory, value);
-          },
+  run_job([job, directory = signin::signin_dir(),
+           value = std::move(*value)] { return job(directory, value); },
           [answer = request.answer](JobAnswer result) { answer_with(answer, result); });
 }
 

@@ -67,11 +67,10 @@ Outcome mint_shared_record(const std::filesystem::path& directory, const std::st
 
 Outcome adopt_shared_record(const std::filesystem::path& directory, const std::string& ticket) {
   signin::SharedSignin context = signin::make_shared_signin(directory);
-  Outcome outcome = is_blank(ticket)
-                        ? Outcome(vx::Err(SigninError::with_word("bad-ticket")))
-                        : exchange_and_store(context, [&](signin::SigninClient&) {
-                            return vx::Result<std::string, signin::ApiError>(ticket);
-                          });
+  Outcome outcome = is_blank(ticket) ? Outcome(vx::Err(SigninError::with_word("bad-ticket")))
+                                     : exchange_and_store(context, [&](signin::SigninClient&) {
+                                         return vx::Result<std::string, signin::ApiError>(ticket);
+                                       });
   log_outcome("adopt", outcome, "shared record written");
   return outcome;
 }
@@ -79,8 +78,7 @@ Outcome adopt_shared_record(const std::filesystem::path& directory, const std::s
 Outcome forget_shared_record(const std::filesystem::path& directory) {
   signin::SharedSignin context = signin::make_shared_signin(directory);
   Outcome outcome = signin::sign_out_shared(context);
-  log_outcome("forget", outcome,
-              outcome && *outcome ? "record removed" : "no record");
+  log_outcome("forget", outcome, outcome && *outcome ? "record removed" : "no record");
   return outcome;
 }
 

@@ -44,10 +44,9 @@ void follow_signouts(const std::shared_ptr<host::Window>& main_window,
                      const std::string& panel_url) {
   // The window owns its listeners and drops them when it is destroyed, so the handle held here
   // does not keep it alive.
-  (void)main_window->on_event(
-      [window = main_window, panel_url](const host::WindowEvent& event) {
-        on_main_window_event(event, *window, panel_url);
-      });
+  (void)main_window->on_event([window = main_window, panel_url](const host::WindowEvent& event) {
+    on_main_window_event(event, *window, panel_url);
+  });
   try {
     std::thread(run_signout_watcher, main_window, panel_url).detach();
   } catch (const std::system_error& e) {
