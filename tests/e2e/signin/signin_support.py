@@ -49,18 +49,16 @@ class SigninCase(harness.TestCase):
     started with that directory and sign-in on unless the test says otherwise."""
 
     def setUp(self):
+        # Registered first, so it runs last: after every program has stopped.
+        self.addCleanup(self.check_no_secrets_logged)
         super().setUp()
         harness.secret_clear(**ITEM)
         self.dir = tempfile.mkdtemp(prefix="signin-")
-        self.shells = []
-        self.addCleanup(self.check_no_secrets_logged)
 
     def shell(self, *args, **env):
-        p = self.start(harness.binary("VELMO_PELARINTH"), *args,
-                       extra_env=dict(NO_LOCALE, VELMO_SIGNIN_DIR=self.dir,
-                                      **dict({"VELMO_SHARED_SIGNIN": None}, **env)))
-        self.shells.append(p)
-        return p
+        return self.start(harness.binary("VELMO_PELARINTH"), *args,
+                          extra_env=dict(NO_LOCALE, VELMO_SIGNIN_DIR=self.dir,
+                                         **dict({"VELMO_SHARED_SIGNIN": None}, **env)))
 
     def signout_elsewhere(self):
         """The command-line sign-out of another process, on the same sign-in directory."""
