@@ -60,7 +60,7 @@ class Watcher(SigninCase):
         self.signout_elsewhere()
         done = time.monotonic()
         harness.wait_until(lambda: len(self.loads(ALT)) == 2, 5, "the reload of the panel")
-        self.assertLess(time.monotonic() - done, 2.5)
+        self.assertLess(time.monotonic() - done, 3.0)  # one 1.5 s pause, then the reload
         reload = [r for r in self.platform.requests() if r["path"] == "/app/pelarinth"][-1]
         self.assertEqual(reload["query"], "standalone=1&alt=1")
         self.assertIsNone(self.platform.header(reload, "Cookie"))
