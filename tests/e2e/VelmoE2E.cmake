@@ -13,10 +13,14 @@
 #   VELMO_E2E_ARTIFACTS    <build>/e2e-artifacts/NAME, kept after the run (screenshots, output)
 #   VELMO_SOURCE_DIR, VELMO_BUILD_DIR
 include_guard(GLOBAL)
-set(VELMO_E2E_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(VELMO_E2E_TESTENV ${CMAKE_CURRENT_LIST_DIR}/../testenv)
 
 function(velmo_e2e_test name script)
+  # Paths from this file's own place, worked out on each call: any directory may include this
+  # file, and only the first include runs (include_guard), so no variable set at include time
+  # would reach the others.
+  set(e2e_dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  cmake_path(GET e2e_dir PARENT_PATH tests_dir)
+  set(testenv ${tests_dir}/testenv)
   cmake_parse_arguments(E "NO_PLATFORM" "TIMEOUT" "TESTENV;TARGETS;ENV;ARGS;LABELS" ${ARGN})
   if(E_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velmo_e2e_test(${name}): unknown arguments ${E_UNPARSED_ARGUMENTS}")
@@ -34,7 +38,7 @@ function(velmo_e2e_test name script)
   if(NOT E_NO_PLATFORM)
     list(PREPEND options --platform)
   endif()
-  set(env PYTHONPATH=${VELMO_E2E_DIR} PYTHONDONTWRITEBYTECODE=1
+  set(env PYTHONPATH=${e2e_dir} PYTHONDONTWRITEBYTECODE=1
           VELMO_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts/${test}
           VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR} VELMO_BUILD_DIR=${CMAKE_BINARY_DIR} ${E_ENV})
   if(TARGET velmo-pelarinth)
@@ -45,7 +49,7 @@ function(velmo_e2e_test name script)
     string(REPLACE "-" "_" var "${var}")
     list(APPEND env VELMO_BIN_${var}=$<TARGET_FILE:${t}>)
   endforeach()
-  add_test(NAME ${test} COMMAND ${VELMO_E2E_TESTENV} ${options} -- /usr/bin/python3 ${script}
+  add_test(NAME ${test} COMMAND ${testenv} ${options} -- /usr/bin/python3 ${script}
                                  ${E_ARGS})
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${E_TIMEOUT}
                                           LABELS "e2e;${E_LABELS}")
