@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "shared-signin/src/context.h"
 #include "shared-signin/src/net/sign_out.h"
@@ -27,16 +26,6 @@ void print_line(std::FILE* stream, const std::string& line) {
 }
 
 }  // namespace
-
-SigninMode find_signin_mode(int argc, const char* const* argv) {
-  bool signout = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i] ? argv[i] : "";
-    if (arg == "--velmo-signin-state") return SigninMode::State;
-    if (arg == "--velmo-signout") signout = true;
-  }
-  return signout ? SigninMode::SignOut : SigninMode::None;
-}
 
 int run_state_mode() {
   signin::SharedSignin context = signin::make_shared_signin();

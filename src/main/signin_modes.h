@@ -2,21 +2,11 @@
 // the main thread before anything else of the shell exists (no window, no application context,
 // no WebKit) and do not consult VELMO_SHARED_SIGNIN.
 //
-// The entry calls one of them and then ends the process with the status it returns:
-//   switch (velmo::find_signin_mode(argc, argv)) {
-//     case velmo::SigninMode::State:   return velmo::run_state_mode();
-//     case velmo::SigninMode::SignOut: return velmo::run_signout_mode();
-//     case velmo::SigninMode::None:    break;
-//   }
+// The entry picks one of them with shell::scan_start_mode (main/start_args.h) and then ends the
+// process with the status it returns.
 #pragma once
 
 namespace velmo {
-
-enum class SigninMode { None, State, SignOut };
-
-// Any argument (argv[1..]) exactly "--velmo-signin-state" selects State, which wins over
-// "--velmo-signout" (SignOut).
-SigninMode find_signin_mode(int argc, const char* const* argv);
 
 // Prints "shared sign-in: signed in" or "shared sign-in: signed out" to standard output and
 // returns 0. Loads the record without the device lock and without contacting the platform; a store

@@ -1,14 +1,19 @@
 // Stands in for the program's entry in the command-line mode tests: picks the mode from the
-// arguments the way the entry does and ends with the mode's exit status.
+// arguments with the entry's own scan and ends with the mode's exit status.
+#include <string>
+#include <vector>
+
 #include "main/signin_modes.h"
+#include "main/start_args.h"
 
 int main(int argc, char** argv) {
-  switch (velmo::find_signin_mode(argc, argv)) {
-    case velmo::SigninMode::State:
+  const std::vector<std::string> args(argv, argv + argc);
+  switch (velmo::shell::scan_start_mode(args)) {
+    case velmo::shell::StartMode::SigninState:
       return velmo::run_state_mode();
-    case velmo::SigninMode::SignOut:
+    case velmo::shell::StartMode::Signout:
       return velmo::run_signout_mode();
-    case velmo::SigninMode::None:
+    case velmo::shell::StartMode::Window:
       break;
   }
   return 64;
