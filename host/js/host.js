@@ -98,6 +98,19 @@
     });
   }
 
+  // A fetch that fails while the page is being left was aborted by the navigation: the host may
+  // well have run the command already, so it is not sent again through the relay.
+  var leaving = false;
+  addListener.call(window, "beforeunload", function () {
+    leaving = true;
+  });
+  addListener.call(window, "pagehide", function () {
+    leaving = true;
+  });
+  addListener.call(window, "pageshow", function () {
+    leaving = false;
+  });
+
   function invoke(cmd, args) {
     if (typeof cmd !== "string") return PromiseC.reject("command name must be a string");
     if (useRelay) return viaRelay(cmd, args);
@@ -106,6 +119,7 @@
         return settle(cmd, response);
       },
       function () {
+        if (leaving) throw "command " + cmd + " interrupted: the page is being left";
         useRelay = true;
         return viaRelay(cmd, args);
       }

@@ -201,6 +201,18 @@ TEST_F(Bridge, FallbackChannelWhenFetchFails) {
   EXPECT_EQ(res[3], json({{"ok", false}, {"v", "command missing_cmd not found"}}));
 }
 
+// A command whose page is left before the answer arrives ran once: the aborted fetch is not sent
+// again through the fallback channel.
+TEST_F(Bridge, CommandThatLeavesItsPageRunsOnce) {
+  test::open_page("main", page("invoke('leave', {});"));
+  for (int i = 0; i < 100 && !was_dispatched("leave"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto all = recorder().dispatched();
+  EXPECT_EQ(std::count(all.begin(), all.end(), std::string("leave")), 1);
+}
+
 // A page of an origin the table does not admit is refused through either channel; a window whose
 // label matches no pattern likewise.
 TEST_F(Bridge, RefusedOriginsAndLabelsThroughBothChannels) {

@@ -101,7 +101,7 @@ host::Context test_context() {
   entries.push_back(entry(std::nullopt));
   entries.push_back(entry("https://app.velmo.ir"));
   for (const char* key :
-       {"echo", "echo_async", "fail", "report", "silent", "probe", "plugin:event|listen",
+       {"echo", "echo_async", "fail", "report", "silent", "probe", "leave", "plugin:event|listen",
         "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to", "plugin:window|title",
         "plugin:window|internal_toggle_maximize", "nope", "missing_cmd"}) {
     ctx.access.allowed_commands[key] = entries;
@@ -135,6 +135,16 @@ bool handle(host::Request&& r) {
   if (r.command == "fail") {
     const auto* j = r.payload.json();
     r.answer.reject(j && j->contains("text") ? (*j)["text"].get<std::string>() : "failed");
+    return true;
+  }
+  if (r.command == "leave") {  // sends the calling page away, then answers once it is gone
+    host::runtime().spawn([r = std::move(r)]() mutable {
+      if (auto u = url::parse("app://localhost/index.html"); u && r.caller.webview) {
+        (void)r.caller.webview->navigate(*u);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      r.answer.resolve(true);
+    });
     return true;
   }
   if (r.command == "silent") {  // takes the request and drops it unanswered
