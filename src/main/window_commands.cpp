@@ -3,7 +3,7 @@
 #include "host/args.h"
 #include "main/command_answer.h"
 #include "main/constants.h"
-#include "main/desktop_init_script.h"
+#include "main/page_script.h"
 #include "main/window_commands_open.h"
 #include "main/window_commands_plan.h"
 
@@ -88,8 +88,7 @@ void open_window_command(host::Request& request, host::App& app) {
   attributes.title = windows::window_title_or_default(*title);
   attributes.inner_size = {size.width, size.height};
   // The built-in panel address, whichever address the main window started on.
-  attributes.page_scripts = {
-      windows::new_window_script(url::parse(BUILTIN_PANEL_URL).value(), DESKTOP_INIT_SCRIPT)};
+  attributes.page_scripts = {further_window_page_script()};
   auto window = app.create_window(std::move(attributes));
   if (!window) return request.answer.reject(window.error());
   (void)(*window)->focus();

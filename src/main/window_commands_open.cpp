@@ -29,17 +29,4 @@ std::string window_title_or_default(const std::optional<std::string>& title) {
   return title ? *title : std::string(kPersianPlatformName);
 }
 
-std::string new_window_script(const url::Url& panel, std::string_view desktop_init_script) {
-  // A serialised URL holds no quote, space or control character; a backslash may survive in its
-  // query, so the two string-literal specials are escaped all the same.
-  std::string script = "window.__VX_PANEL_URL=\"";
-  for (char c : panel.href()) {
-    if (c == '"' || c == '\\') script.push_back('\\');
-    script.push_back(c);
-  }
-  script += "\";\n";
-  script += desktop_init_script;
-  return script;
-}
-
 }  // namespace velmo::windows

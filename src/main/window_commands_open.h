@@ -1,5 +1,6 @@
 // The decisions of velmo_open_window that need no window: which addresses may open, the label a
-// page's text becomes, the new window's title and its page script.
+// page's text becomes and the new window's title. The new window's page script is
+// shell::further_window_page_script (main/page_script.h).
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,5 @@ std::string sanitise_window_label(const std::optional<std::string>& label);
 
 // `title` when given (an empty one included), else the Persian platform name.
 std::string window_title_or_default(const std::optional<std::string>& title);
-
-// The top-frame page script of a new window: the panel address assignment and the desktop script.
-std::string new_window_script(const url::Url& panel, std::string_view desktop_init_script);
 
 }  // namespace velmo::windows

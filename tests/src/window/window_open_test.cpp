@@ -54,13 +54,10 @@ TEST(OpenWindow, Labels) {
   for (const auto& c : cases) EXPECT_EQ(sanitise_window_label(c.label), c.expected);
 }
 
-TEST(OpenWindow, TitlesAndScript) {
+TEST(OpenWindow, Titles) {
   EXPECT_EQ(window_title_or_default(std::nullopt), kPersianPlatformName);
   EXPECT_EQ(window_title_or_default(""), "");
   EXPECT_EQ(window_title_or_default("Game"), "Game");
-  const auto panel = url::parse(kPanel).value();
-  EXPECT_EQ(new_window_script(panel, "DESKTOP();"),
-            std::string("window.__VX_PANEL_URL=\"") + kPanel + "\";\nDESKTOP();");
 }
 
 }  // namespace
