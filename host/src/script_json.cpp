@@ -1,5 +1,8 @@
 #include "script_json.h"
 
+#include <array>
+#include <cstring>
+
 namespace host::detail {
 
 namespace {
@@ -53,7 +56,8 @@ namespace {
 // page has no business nesting deeper than this.
 constexpr int kMaxDepth = 256;
 
-bool nesting_within_limit(std::string_view text) {
+// The limit over raw text, brackets in strings aside (for text that is not parsed).
+bool brackets_within_limit(std::string_view text) {
   int depth = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -74,11 +78,173 @@ bool nesting_within_limit(std::string_view text) {
   return true;
 }
 
+// String bytes that stand for themselves: printable ASCII (DEL included) but the quote and the
+// backslash.
+constexpr std::array<bool, 256> make_plain_table() {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[c] = c != '"' && c != '\\';
+  return t;
+}
+constexpr std::array<bool, 256> kPlain = make_plain_table();
+
+// One pass over the text: checks the grammar and the nesting limit and builds the value. Large
+// payloads are mostly long strings of plain ASCII (base64 text), which are copied in one go; a
+// string with escapes or other bytes and every number go to nlohmann's parser as a token of their
+// own, so their values and the rules for them (UTF-8, escapes, number types and ranges) stay
+// nlohmann's. Accepts exactly what nlohmann::json::parse accepts (a leading UTF-8 byte order mark
+// included) within the limit.
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool document(nlohmann::json& out) {
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    if (!value(out, 0)) return false;
+    skip_blanks();
+    if (p_ == end_) return true;
+    // nlohmann reads a NUL byte between tokens as the end of the input and ignores the rest,
+    // whose brackets still count against the nesting limit.
+    return *p_ == '\0' && brackets_within_limit(std::string_view(p_, end_ - p_));
+  }
+
+ private:
+  void skip_blanks() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool value(nlohmann::json& out, int depth) {
+    skip_blanks();
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(out, depth + 1);
+      case '[':
+        return array(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        out = true;
+        return literal("true");
+      case 'f':
+        out = false;
+        return literal("false");
+      case 'n':
+        out = nullptr;
+        return literal("null");
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(nlohmann::json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    ++p_;
+    out = nlohmann::json::object();
+    auto& members = *out.get_ptr<nlohmann::json::object_t*>();
+    skip_blanks();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      skip_blanks();
+      std::string key;
+      if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+      skip_blanks();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      nlohmann::json member;
+      if (!value(member, depth)) return false;
+      members[std::move(key)] = std::move(member);  // a repeated key: the last one counts
+      skip_blanks();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_++ != ',') return false;
+    }
+  }
+
+  bool array(nlohmann::json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    ++p_;
+    out = nlohmann::json::array();
+    auto& items = *out.get_ptr<nlohmann::json::array_t*>();
+    skip_blanks();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      items.emplace_back();
+      if (!value(items.back(), depth)) return false;
+      skip_blanks();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_++ != ',') return false;
+    }
+  }
+
+  // At the opening quote.
+  bool string(std::string& out) {
+    const char* q = p_ + 1;
+    while (q != end_ && kPlain[static_cast<unsigned char>(*q)]) ++q;
+    if (q != end_ && *q == '"') {
+      out.assign(p_ + 1, q);
+      p_ = q + 1;
+      return true;
+    }
+    // The token ends at the first quote that no backslash escapes.
+    for (; q != end_ && *q != '"'; ++q) {
+      if (*q == '\\' && ++q == end_) return false;
+    }
+    if (q == end_) return false;
+    nlohmann::json token = nlohmann::json::parse(p_, q + 1, nullptr, /*allow_exceptions=*/false);
+    auto* text = token.get_ptr<std::string*>();
+    if (!text) return false;
+    out = std::move(*text);
+    p_ = q + 1;
+    return true;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::memcmp(p_, word.data(), word.size()) != 0) {
+      return false;
+    }
+    p_ += word.size();
+    return true;
+  }
+
+  bool number(nlohmann::json& out) {
+    const char* start = p_;
+    while (p_ != end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '-' || *p_ == '+' || *p_ == '.' ||
+                          *p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+    }
+    if (p_ == start) return false;
+    out = nlohmann::json::parse(start, p_, nullptr, /*allow_exceptions=*/false);
+    return out.is_number();
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 nlohmann::json parse_json(std::string_view text) {
-  if (!nesting_within_limit(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
-  return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  nlohmann::json out;
+  if (!Parser(text).document(out)) return nlohmann::json(nlohmann::json::value_t::discarded);
+  return out;
 }
 
 }  // namespace host::detail

@@ -61,6 +61,51 @@ TEST(ScriptJson, ParseRefusesBadAndDeepInput) {
   EXPECT_TRUE(s.is_string());
 }
 
+// Within the nesting limit the host accepts exactly the JSON nlohmann accepts, with the same
+// values and number types: long plain strings take a shortcut, everything else must not notice.
+TEST(ScriptJson, ParseAgreesWithNlohmann) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "{}", "[]", " {\"a\" : [true,false,null, -0, 0, 1.5e3, \"x\\u00e9\\n\"] } ",
+      "{\"a\":1,\"a\":2}", "{\"\":\"\"}", "\t\r\n1\n", "\"" + std::string(70000, 'A') + "\"",
+      // byte order mark, and a NUL byte that ends the input
+      "\xEF\xBB\xBF{}", "\xEF\xBB{}", "\xEF\xBB\xBF", "[0]\0junk"s, "\"a\0b\""s, "\0[1]"s,
+      // strings: escapes, UTF-8, control characters
+      "\"\xc3\xa9\"", "\"\x7f\"", "\"\x01\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"",
+      "[\"\xc0\x80\"]", "[\"\xc3\"]", "\"\\ud83d\\ude00\"", "\"\\ud800\"", "\"\\x\"", "\"\\u12\"",
+      "\"a\\\"b\"", "\"\\\\\"", "\"\\/\"", "\"abc", "\"abc\\",
+      // numbers
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808",
+      "-9223372036854775809", "1e400", "-1e-400", "-0.0", "[0.5E+2,-3e-0]", "01", "-", "1.", ".1",
+      "1e", "+1", "[1e5e5]", "[--1]", "[1-]",
+      // literals and structure
+      "tru", "nulll", "[truefalse]", "[1,]", "{\"a\":1,}", "[,1]", "{,}", "{\"a\"}", "{\"a\":}",
+      "{1:2}", "[1 2]", "1 2", "", " "};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    json ours = host::detail::parse_json(text);
+    json theirs = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    ASSERT_EQ(ours.is_discarded(), theirs.is_discarded());
+    if (ours.is_discarded()) continue;
+    EXPECT_EQ(ours.type(), theirs.type());
+    EXPECT_EQ(ours.dump(), theirs.dump());
+  }
+  // The limit is 256 levels of arrays and objects alike.
+  auto objects = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "{\"a\":";
+    return text + "1" + std::string(levels, '}');
+  };
+  EXPECT_TRUE(host::detail::parse_json(std::string(256, '[') + std::string(256, ']')).is_array());
+  EXPECT_TRUE(
+      host::detail::parse_json(std::string(257, '[') + std::string(257, ']')).is_discarded());
+  EXPECT_TRUE(host::detail::parse_json(objects(256)).is_object());
+  EXPECT_TRUE(host::detail::parse_json(objects(257)).is_discarded());
+  // Brackets after an ending NUL byte still count against the limit.
+  EXPECT_TRUE(host::detail::parse_json("[0]\0"s + std::string(300, '[')).is_discarded());
+  EXPECT_TRUE(host::detail::parse_json("[0]\0\"[[[\"]]"s).is_array());
+}
+
 TEST(InvokeKey, RandomHexAndConstantTimeCompare) {
   std::string a = host::detail::random_hex(32), b = host::detail::random_hex(32);
   EXPECT_EQ(a.size(), 64u);
