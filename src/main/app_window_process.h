@@ -1,5 +1,5 @@
-// Starting a second process of the shell on an address of the panel's host
-// (velmo_open_app_window).
+// What velmo_open_app_window needs to start a second process of the shell on an address of the
+// panel's host; the start itself is process::start_detached (main/speech_process.h).
 #pragma once
 
 #include <string>
@@ -16,11 +16,5 @@ vx::Result<std::string> app_window_address(std::string_view url);
 
 // The path of the running program (/proc/self/exe).
 vx::Result<std::string> own_executable();
-
-// Starts `program` with exactly one argument, without a shell, inheriting the environment and
-// standard input, output and error (other descriptors are closed). It is not waited for: the spawn
-// goes through an intermediate child that exits at once, so the new process is re-parented to the
-// init process (or the nearest subreaper), which reaps it, and no zombie stays behind here.
-vx::Status start_detached(const std::string& program, const std::string& argument);
 
 }  // namespace velmo::shell

@@ -1,7 +1,7 @@
 #include "main/own_page.h"
 
 #include "main/constants.h"
-#include "url/url.h"
+#include "main/panel_host.h"
 
 namespace velmo::shell {
 
@@ -9,8 +9,7 @@ bool is_own_page(std::string_view window_label, std::optional<std::string_view> 
   auto builtin = url::parse(BUILTIN_PANEL_URL);
   if (!builtin || !current_address) return false;
   auto here = url::parse(*current_address);
-  if (!here || here->scheme != "https") return false;
-  if (here->host != builtin->host) return false;
+  if (!here || !is_https_on_host(*here, *builtin)) return false;
   return window_label == MAIN_WINDOW_LABEL;
 }
 

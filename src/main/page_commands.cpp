@@ -4,6 +4,7 @@
 #include "main/app_window_process.h"
 #include "main/command_answer.h"
 #include "main/own_page_window.h"
+#include "main/speech_process.h"
 
 namespace velmo::shell {
 
@@ -28,7 +29,7 @@ void open_app_window_command(host::Request& request, host::App&) {
   if (!address) return request.answer.reject(address.error());
   auto program = own_executable();
   if (!program) return request.answer.reject(program.error());
-  answer(request, start_detached(*program, *address));
+  answer(request, process::start_detached({*program, *address}, /*quiet=*/false));
 }
 
 }  // namespace velmo::shell

@@ -1,7 +1,8 @@
-// Child programs of the shell (speech and the updater's installers). Programs are started without
-// a shell: argv[0] is looked up through PATH unless it holds a "/", and every argument reaches the
-// program as it is. Standard input is always inherited; `quiet` sends standard output and
-// standard error to /dev/null, otherwise they are inherited too.
+// Child programs of the shell (speech, the updater's installers, the second shell process of
+// velmo_open_app_window). Programs are started without a shell: argv[0] is looked up through PATH
+// unless it holds a "/", and every argument reaches the program as it is. Standard input is always
+// inherited; `quiet` sends standard output and standard error to /dev/null, otherwise they are
+// inherited too.
 //
 // start_detached does not wait, yet leaves no zombie: GLib starts the program through an
 // intermediate child that it reaps at once (a double fork), so the program is re-parented to

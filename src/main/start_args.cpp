@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "main/constants.h"
+#include "main/panel_host.h"
 #include "unicode/unicode.h"
 #include "url/url.h"
 
@@ -25,8 +26,7 @@ std::string choose_panel_url(std::span<const std::string> args) {
   if (!unicode::is_valid_utf8(candidate)) return builtin;
   auto parsed = url::parse(candidate);
   auto reference = url::parse(BUILTIN_PANEL_URL);
-  if (!parsed || !reference) return builtin;
-  if (parsed->scheme != "https" || !parsed->host || parsed->host != reference->host) return builtin;
+  if (!parsed || !reference || !is_https_on_host(*parsed, *reference)) return builtin;
   return candidate;
 }
 

@@ -1,16 +1,14 @@
 #include "window_commands_open.h"
 
+#include "main/panel_host.h"
+
 namespace velmo::windows {
 
 vx::Result<url::Url> admit_window_address(std::string_view url, std::string_view panel_url) {
-  auto panel = url::parse(panel_url);
-  if (!panel) return vx::err("velmo_open_window: no panel address");
-  auto wanted = url::parse(url);
-  if (!wanted) return vx::err("velmo_open_window: bad address");
-  if (wanted->scheme != "https" || !wanted->host || wanted->host != panel->host) {
-    return vx::err("velmo_open_window: foreign host refused");
-  }
-  return std::move(wanted).value();
+  return shell::admit_on_panel_host(url, panel_url,
+                                    {.no_panel = "velmo_open_window: no panel address",
+                                     .bad_address = "velmo_open_window: bad address",
+                                     .foreign_host = "velmo_open_window: foreign host refused"});
 }
 
 std::string sanitise_window_label(const std::optional<std::string>& label) {

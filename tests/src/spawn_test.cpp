@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "main/app_window_process.h"
+#include "main/speech_process.h"
 
 namespace velmo::shell {
 namespace {
@@ -26,7 +27,8 @@ TEST(StartDetached, StartsTheProgramWithOneArgumentAndLeavesNoChildBehind) {
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
-  ASSERT_TRUE(start_detached(script.string(), "https://app.velmo.ir/a b;$(x)").ok());
+  ASSERT_TRUE(
+      process::start_detached({script.string(), "https://app.velmo.ir/a b;$(x)"}, false).ok());
   // The program is not our child: nothing to wait for, so no zombie can stay.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
@@ -40,7 +42,8 @@ TEST(StartDetached, StartsTheProgramWithOneArgumentAndLeavesNoChildBehind) {
 }
 
 TEST(StartDetached, ReportsAProgramThatCannotStart) {
-  auto st = start_detached("/nonexistent/velmo-pelarinth", "https://app.velmo.ir/");
+  auto st =
+      process::start_detached({"/nonexistent/velmo-pelarinth", "https://app.velmo.ir/"}, false);
   ASSERT_FALSE(st.ok());
   EXPECT_FALSE(st.error().empty());
 }
