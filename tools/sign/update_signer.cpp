@@ -97,6 +97,11 @@ vx::Status sign_installer(const std::filesystem::path& private_pem,
   struct stat st {};
   if (!in_file || ::fstat(in, &st) != 0) return vx::err(std::strerror(errno));
   const auto length = static_cast<std::uint64_t>(st.st_size);
+  // Opening the output truncates it; were it the input, the installer would be gone.
+  if (struct stat target{}; ::stat(output.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
+                            target.st_ino == st.st_ino) {
+    return vx::err(output.string() + ": is the input file");
+  }
 
   auto digest = update::sha512_prefix(in, length);
   if (!digest) return vx::err(digest.error());

@@ -48,4 +48,19 @@ TEST(SignTool, KeysSigningAndVerifying) {
   EXPECT_EQ(run_tool("sign").status, 64);
 }
 
+// Signing a file onto itself (by its own name or another path to it) would empty it before it is
+// read: the tool refuses and the installer stays as it was.
+TEST(SignTool, RefusesToOverwriteItsInput) {
+  TempDir dir;
+  write_file(dir / "in.deb", "installer bytes");
+  std::filesystem::create_symlink(dir / "in.deb", dir / "link.deb");
+  const std::string pem = test_private_key().string(), in = (dir / "in.deb").string();
+  for (const std::string& out : {in, (dir / "link.deb").string()}) {
+    const ToolRun run = run_tool("sign " + pem + " " + in + " " + out);
+    EXPECT_EQ(run.status, 1) << out;
+    EXPECT_EQ(run.output, "velmo-sign-update: " + out + ": is the input file\n");
+    EXPECT_EQ(read_file(dir / "in.deb"), "installer bytes") << out;
+  }
+}
+
 }  // namespace
