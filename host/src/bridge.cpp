@@ -10,6 +10,7 @@
 // Every scheme request is finished exactly once; until then a reference keeps it alive.
 #include "bridge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,11 @@ std::optional<std::string> command_from_uri(const char* uri) {
   return std::string(decoded.get());
 }
 
+// The body is read straight into the buffer that becomes the payload (raw bytes are handed on
+// as they are, JSON is parsed from it), in large reads: the engine's body stream hands over what
+// it holds in one go, so a big body takes a few main-loop turns instead of one per small block.
+constexpr std::size_t kFirstRead = 64 * 1024;
+
 struct BodyRead {
   App::Impl* app;
   std::shared_ptr<WebView> webview;
@@ -66,15 +72,21 @@ struct BodyRead {
   std::string origin;
   std::string command;
   bool raw;
+  Obj<GInputStream> stream = {};
+  std::vector<std::uint8_t> body = {};
+  std::size_t size = 0;  // bytes of `body` read so far
 };
 
-void dispatch_body(BodyRead& read, std::string_view body) {
+void dispatch_body(BodyRead& read) {
   Answer answer = scheme_answer(read.request, read.origin);
   Payload payload;
+  read.body.resize(read.size);
   if (read.raw) {
-    payload.value = std::vector<std::uint8_t>(body.begin(), body.end());
+    payload.value = std::move(read.body);
   } else {
-    nlohmann::json json = body.empty() ? nlohmann::json::object() : detail::parse_json(body);
+    std::string_view text(reinterpret_cast<const char*>(read.body.data()), read.body.size());
+    nlohmann::json json = text.empty() ? nlohmann::json::object() : detail::parse_json(text);
+    read.body = {};  // the text is not needed past the parse
     if (json.is_discarded()) {
       answer.reject("invalid JSON payload for command " + read.command);
       return;
@@ -85,21 +97,36 @@ void dispatch_body(BodyRead& read, std::string_view body) {
            attribute_origin(read.origin), std::move(answer));
 }
 
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data);
+
+void read_body(std::unique_ptr<BodyRead> read) {
+  if (read->size == read->body.size()) {
+    read->body.resize(std::max(kFirstRead, read->body.size() * 2));
+  }
+  GInputStream* stream = read->stream.get();
+  void* into = read->body.data() + read->size;
+  const std::size_t room = read->body.size() - read->size;
+  g_input_stream_read_async(stream, into, room, G_PRIORITY_DEFAULT, nullptr, on_body_read,
+                            read.release());
+}
+
 void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-  auto* out = G_OUTPUT_STREAM(source);
   GError* raw = nullptr;
-  g_output_stream_splice_finish(out, result, &raw);
+  const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw);
   vx::glib::ErrorPtr error(raw);
-  if (error) {
+  if (n < 0 || error) {
     Answer answer = scheme_answer(read->request, read->origin);
     answer.reject("cannot read the payload of command " + read->command);
     return;
   }
-  vx::glib::BytesPtr bytes(g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(out)));
-  gsize size = 0;
-  const char* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  dispatch_body(*read, std::string_view(data_ptr ? data_ptr : "", size));
+  if (n > 0) {
+    read->size += static_cast<std::size_t>(n);
+    read_body(std::move(read));
+    return;
+  }
+  read->stream = {};  // done with it (the last reference closes it)
+  dispatch_body(*read);
 }
 
 void on_bridge_request(WebKitURISchemeRequest* raw_request, gpointer data) {
@@ -128,20 +155,15 @@ void on_bridge_request(WebKitURISchemeRequest* raw_request, gpointer data) {
   const char* type = soup_message_headers_get_content_type(headers, nullptr);
   bool raw = type && std::strcmp(type, "application/octet-stream") == 0;
 
-  auto* read = new BodyRead{&app, webview, request, origin, std::move(*command), raw};
+  auto read = std::make_unique<BodyRead>(
+      BodyRead{&app, webview, request, origin, std::move(*command), raw});
   GInputStream* body = webkit_uri_scheme_request_get_http_body(raw_request);
   if (!body) {
-    std::unique_ptr<BodyRead> owned(read);
-    dispatch_body(*owned, {});
+    dispatch_body(*read);
     return;
   }
-  auto in = Obj<GInputStream>::adopt(body);
-  auto out = Obj<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-  g_output_stream_splice_async(
-      out.get(), in.get(),
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr, on_body_read, read);
+  read->stream = Obj<GInputStream>::adopt(body);
+  read_body(std::move(read));
 }
 
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
