@@ -30,12 +30,29 @@ constexpr std::array<int, 256> kTable = make_table();
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3 + 3);
+  // At most 6 bits per character.
+  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+  std::uint8_t* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
   std::uint32_t bits = 0;
   int pending = 0;
-  for (unsigned char c : text) {
-    const int v = kTable[c];
+  while (p != end) {
+    // Whole groups of four alphabet characters at a group boundary, three bytes at a time.
+    if (pending == 0) {
+      while (end - p >= 4) {
+        const int a = kTable[p[0]], b = kTable[p[1]], c = kTable[p[2]], d = kTable[p[3]];
+        if ((a | b | c | d) < 0) break;  // a blank, "=" or a refused byte among them
+        const auto v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        o[0] = static_cast<std::uint8_t>(v >> 16);
+        o[1] = static_cast<std::uint8_t>(v >> 8);
+        o[2] = static_cast<std::uint8_t>(v);
+        o += 3;
+        p += 4;
+      }
+      if (p == end) break;
+    }
+    const int v = kTable[*p++];
     if (v == kSkip) continue;
     if (v == kEnd) break;
     if (v == kRefused) return std::nullopt;
@@ -43,11 +60,12 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     pending += 6;
     if (pending >= 8) {
       pending -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> pending));
+      *o++ = static_cast<std::uint8_t>(bits >> pending);
       bits &= (1u << pending) - 1;
     }
   }
   // Leftover bits (2, 4 or 6) are dropped unchecked.
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

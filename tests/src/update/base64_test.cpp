@@ -29,9 +29,10 @@ TEST(UpdateBase64, Decodes) {
       {"TWFuT", "Man"},
       {"TWFuTW", "ManM"},
       {"TWFuTWE", "ManMa"},
-      {"TWF\r\nu\t T W E", "ManMa"},  // blanks skipped anywhere
-      {"TQ==TWFu", "M"},              // the first "=" ends the text
-      {"TW=!!!~", "M"},               // whatever follows it
+      {"TWF\r\nu\t T W E", "ManMa"},    // blanks skipped anywhere
+      {"TW FuTWFuT WFu", "ManManMan"},  // around whole groups too
+      {"TQ==TWFu", "M"},                // the first "=" ends the text
+      {"TW=!!!~", "M"},                 // whatever follows it
       {"=TWFu", ""},
       {"+/+/", "\xfb\xff\xbf"},
       {"TR==", "M"},  // leftover bits are not checked
