@@ -33,6 +33,20 @@ std::string path_text(const std::filesystem::path& path) {
   return valid.get();
 }
 
+// A chunk's "data" where it lies in the payload: the text is large (about 1.4 MB a chunk), and a
+// copy of it would cost about as much as decoding it.
+vx::Result<const std::string*> chunk_text(const host::Request& request) {
+  if (const host::Json* json = request.payload.json(); json && json->is_object()) {
+    auto it = json->find("data");
+    if (it != json->end() && it->is_string()) return &it->get_ref<const std::string&>();
+  }
+  // Missing or no string: the argument error in the decoders' words.
+  auto checked = host::args::required_string(request, "data");
+  if (!checked) return vx::err(checked.error());
+  // Not reached: the decoder takes what the look-up above takes.
+  return vx::err(host::args::error_text(request.command, "data", "expected a string"));
+}
+
 }  // namespace
 
 vx::Status emit_update_progress(host::App& app, const update::UpdateProgress& progress) {
@@ -62,10 +76,10 @@ void update_begin_command(host::Request& request, host::App& app) {
 void update_chunk_command(host::Request& request, host::App& app) {
   auto slot = slot_of(request, app);
   if (!slot) return request.answer.reject(slot.error());
-  auto data = host::args::required_string(request, "data");
+  auto data = chunk_text(request);
   if (!data) return request.answer.reject(data.error());
 
-  auto progress = update::append_chunk(**slot, *data);
+  auto progress = update::append_chunk(**slot, **data);
   if (!progress) return request.answer.reject(progress.error());
   (void)emit_update_progress(app, *progress);  // pages that miss one still get the answer
   request.answer.resolve(progress->received);

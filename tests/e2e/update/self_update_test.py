@@ -94,6 +94,8 @@ class SelfUpdate(harness.TestCase):
         page = self.start_shell()
         self.assertEqual(page.error("velmo_update_chunk", {"data": "TWFu"}),
                          "no download in progress")
+        for args in [{}, {"data": 5}, {"data": ["TWFu"]}]:
+            self.assertIn("`data`", page.error("velmo_update_chunk", args))
         self.assertEqual(page.error("velmo_update_install"), "no download in progress")
         path = page.ok("velmo_update_begin", {"filename": "velmo.deb", "total": 3000})
         data = bytes(range(256)) * 6
