@@ -126,6 +126,12 @@ TEST(SharedRecordParse, AcceptsExactlyTheStoredForms) {
       {obj(kBase + R"(,"x":1e400,"y":[-1E+999])"), true},  // valid JSON beyond a double
       {obj(kBase + R"(,"updated_at":1e400)"), false},
       {obj(R"("v":1e400,)" + kUser + "," + kTokM), false},
+      // A lone surrogate escape is valid JSON: skipped like any other value, never a valid text
+      {obj(kBase + R"(,"x":"\ud800","\udc00y":["\ud800\ud800","\ud83d\ude00"])"), true},
+      {obj(kBase + R"(,"x":"\\ud800\udfff\\")"), true},
+      {obj(R"("v":1,"user_id":"\udc00",)" + kTokM), false},
+      {obj(kBase + R"(,"x":"\ud800)"), false},
+      {obj(kBase) + R"(\ud800)", false},
       {obj(kBase + R"(,"nest":)" + nested(127)), true},   // 128 levels in all
       {obj(kBase + R"(,"nest":)" + nested(128)), false},  // 129 levels
       // array form

@@ -191,6 +191,64 @@ class RecordSax {
   std::bitset<4> seen_;
 };
 
+bool hex4(std::string_view s, std::size_t at, unsigned& unit) {
+  if (at + 4 > s.size()) return false;
+  unit = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = s[i];
+    unit <<= 4;
+    if (c >= '0' && c <= '9') {
+      unit |= static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      unit |= static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      unit |= static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// JSON allows a \u escape of a lone UTF-16 surrogate (JavaScript writers produce them), which the
+// lexer refuses. Such a string can never be one of the record's keys nor pass its byte rules, so
+// the escape is read as U+FFFD: a skipped member holding one no longer spoils the record, and no
+// other text changes meaning. Only \u escapes inside strings are touched; nullopt: none found.
+std::optional<std::string> without_lone_surrogates(std::string_view text) {
+  std::string out;
+  std::size_t copied = 0;  // text[copied, i) is still to be appended to out
+  bool in_string = false;
+  bool changed = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      in_string = !in_string;
+      continue;
+    }
+    if (!in_string || c != '\\') continue;
+    unsigned unit = 0;
+    if (i + 1 < text.size() && text[i + 1] == 'u' && hex4(text, i + 2, unit) && unit >= 0xD800 &&
+        unit <= 0xDFFF) {
+      unsigned low = 0;
+      if (unit <= 0xDBFF && text.substr(i + 6, 2) == "\\u" && hex4(text, i + 8, low) &&
+          low >= 0xDC00 && low <= 0xDFFF) {
+        i += 11;  // a proper pair
+        continue;
+      }
+      out.append(text.substr(copied, i - copied));
+      out += "\\uFFFD";
+      copied = i + 6;
+      changed = true;
+      i += 5;
+      continue;
+    }
+    ++i;  // the escaped character, which may be a quote or a backslash
+  }
+  if (!changed) return std::nullopt;
+  out.append(text.substr(copied));
+  return out;
+}
+
 }  // namespace
 
 std::optional<RawRecord> read_record_text(std::string_view text, std::string* why) {
@@ -200,7 +258,12 @@ std::optional<RawRecord> read_record_text(std::string_view text, std::string* wh
     return std::nullopt;
   }
   std::string retry;  // the text with out-of-range numbers replaced, made only when needed
+  std::string repaired;
   std::string_view current = text;
+  if (auto r = without_lone_surrogates(text)) {
+    repaired = std::move(*r);
+    current = repaired;
+  }
   for (;;) {
     RecordSax sax;
     bool ok = json::sax_parse(current.begin(), current.end(), &sax, json::input_format_t::json,
