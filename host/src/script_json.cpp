@@ -1,6 +1,7 @@
 #include "script_json.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace host::detail {
@@ -86,6 +87,25 @@ constexpr std::array<bool, 256> make_plain_table() {
   return t;
 }
 constexpr std::array<bool, 256> kPlain = make_plain_table();
+
+// The first byte at or after `p` that is not plain, or `end`; eight bytes at a time while none is.
+const char* skip_plain(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  while (end - p >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    // A byte of 0x80 or more, below 0x20 (exact for the high bytes excluded), a quote, a backslash.
+    if ((x & kHigh) || ((x - 0x20 * kOnes) & ~x & kHigh) || has_zero(x ^ ('"' * kOnes)) ||
+        has_zero(x ^ ('\\' * kOnes))) {
+      break;
+    }
+    p += 8;
+  }
+  while (p != end && kPlain[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 
 // One pass over the text: checks the grammar and the nesting limit and builds the value. Large
 // payloads are mostly long strings of plain ASCII (base64 text), which are copied in one go; a
@@ -195,8 +215,7 @@ class Parser {
 
   // At the opening quote.
   bool string(std::string& out) {
-    const char* q = p_ + 1;
-    while (q != end_ && kPlain[static_cast<unsigned char>(*q)]) ++q;
+    const char* q = skip_plain(p_ + 1, end_);
     if (q != end_ && *q == '"') {
       out.assign(p_ + 1, q);
       p_ = q + 1;
