@@ -29,6 +29,8 @@ struct WebView::Impl {
   WebKitWebView* view = nullptr;  // owned by its GTK window; null once destroyed
   int clears_in_flight = 0;
   std::vector<std::string> loads_after_clear;
+  // The address of the document the view last committed; empty before the first commit.
+  std::string committed_uri;
   std::map<std::uint64_t, std::string> page_listeners;  // page handler id -> event name
 };
 
@@ -97,6 +99,14 @@ vx::Result<std::shared_ptr<Window>> create_window_on_main(App::Impl& app, Window
 std::string page_library_for(const App::Impl& app, const std::string& label);
 // The fallback relay, run in the private script world of the top frame.
 std::string relay_script_for(const App::Impl& app);
+
+// Keeps `webview.committed_uri` up to date (main thread, once per engine view).
+void track_shown_address(WebView::Impl& webview);
+// The address of the document the web view shows (main thread). The engine reports the address of
+// a load as soon as the load starts, while the old document still runs; this is the current address
+// while it keeps the origin of the last committed document (same-document navigations), else the
+// committed address. Before the first commit, the engine's address.
+std::string shown_address(const WebView::Impl& webview);
 
 // Delivers an app event to one web view's page (main thread); nothing when it does not listen.
 // `payload_script` is the payload as script-safe JSON text (detail::to_script_json).

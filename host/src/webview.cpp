@@ -67,14 +67,41 @@ void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
   if (call->done) call->done();
 }
 
+void on_shown_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<WebView::Impl*>(data)->committed_uri = uri ? uri : "";
+}
+
+bool same_origin(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  auto ua = url::parse(a);
+  auto ub = url::parse(b);
+  // Compared by parts: the serialised origin of a non-special scheme (app:) is always "null".
+  return ua && ub && ua->scheme == ub->scheme && ua->host == ub->host && ua->port == ub->port;
+}
+
 }  // namespace
 
+void track_shown_address(WebView::Impl& webview) {
+  assert_main_thread("track_shown_address");
+  // Disconnected with the view's other handlers when its window is destroyed.
+  g_signal_connect(webview.view, "load-changed", G_CALLBACK(on_shown_load_changed), &webview);
+}
+
+std::string shown_address(const WebView::Impl& webview) {
+  assert_main_thread("shown_address");
+  const char* raw = webview.view ? webkit_web_view_get_uri(webview.view) : nullptr;
+  std::string current = raw ? raw : "";
+  if (webview.committed_uri.empty() || same_origin(current, webview.committed_uri)) return current;
+  return webview.committed_uri;
+}
+
 vx::Result<std::string> WebView::url() {
-  return with_view(*impl_, [this](WebKitWebView* v) -> vx::Result<std::string> {
-    const char* uri = webkit_web_view_get_uri(v);
-    if (!uri || !*uri)
-      return vx::err("the web view of window `" + impl_->label + "` has no address");
-    return std::string(uri);
+  return with_view(*impl_, [this](WebKitWebView*) -> vx::Result<std::string> {
+    std::string uri = shown_address(*impl_);
+    if (uri.empty()) return vx::err("the web view of window `" + impl_->label + "` has no address");
+    return uri;
   });
 }
 

@@ -171,6 +171,7 @@ vx::Result<std::shared_ptr<Window>> create_window_on_main(App::Impl& app, Window
   WebKitWebView* view = create_bridged_webview(app, webview, attrs.page_scripts);
   if (!view) return vx::err("cannot create the web view of window `" + attrs.label + "`");
   wv_impl->view = view;
+  track_shown_address(*wv_impl);
 
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* gtk = GTK_WINDOW(widget);

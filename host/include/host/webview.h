@@ -27,7 +27,8 @@ class WebView {
   std::shared_ptr<Window> window() const;
   bool is_closed() const;
 
-  // The web view's current address (WebKit's "uri" property), as text.
+  // The web view's current address: that of the document it shows, as text. While a load to
+  // another origin has started but not committed, this is still the shown document's address.
   vx::Result<std::string> url();
   // Loads `u` in the top frame. When a clearing of website data is still under way, the load
   // starts after it has finished.

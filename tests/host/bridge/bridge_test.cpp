@@ -2,7 +2,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "app_impl.h"
@@ -250,6 +257,55 @@ TEST_F(Bridge, RefusedOriginsAndLabelsThroughBothChannels) {
     test::close_all_windows();
   }
   EXPECT_FALSE(was_dispatched("probe"));
+}
+
+// A foreign page stays the foreign page while the host navigates its web view to an admitted
+// origin and the new page has not committed yet (the engine reports the new address as soon as
+// the load starts; here the admitted host accepts the connection and never answers): the web
+// view's address is still the foreign one.
+TEST_F(Bridge, AddressOfAPageBeingLeftIsItsOwnUntilTheNextCommits) {
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  int one = 1;
+  setsockopt(silent, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(443);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << strerror(errno);
+  ASSERT_EQ(listen(silent, 16), 0);
+  const std::string csp =
+      "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'none'\">";
+  auto w = test::open_page("main",
+                           page(R"(
+    settle(invoke('relay_race', {})).then(function () {
+      document.title = 'relay';
+      setInterval(function () { invoke('relay_race', {}).catch(function () {}); }, 5);
+    });
+  )",
+                                csp),
+                           "https://evil.example/x");
+  ASSERT_TRUE(w);
+  std::string title;
+  for (int i = 0; i < 200 && title != "relay"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (void)w->webview()->run([&](WebKitWebView* v) {
+      const char* t = webkit_web_view_get_title(v);
+      title = t ? t : "";
+    });
+  }
+  ASSERT_EQ(title, "relay");
+  ASSERT_TRUE(w->webview()->navigate(*url::parse("https://app.velmo.ir/slow")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string engine;
+  (void)w->webview()->run([&](WebKitWebView* v) {
+    const char* u = webkit_web_view_get_uri(v);
+    engine = u ? u : "";
+  });
+  EXPECT_EQ(engine, "https://app.velmo.ir/slow") << "the load is expected to be under way";
+  EXPECT_EQ(w->webview()->url().value_or(""), "https://evil.example/x");
+  test::close_all_windows();
+  close(silent);
 }
 
 // An event emitted from a worker thread reaches the page that listens and not the one that

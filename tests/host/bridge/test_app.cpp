@@ -103,7 +103,7 @@ host::Context test_context() {
   for (const char* key :
        {"echo", "echo_async", "fail", "report", "silent", "probe", "leave", "plugin:event|listen",
         "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to", "plugin:window|title",
-        "plugin:window|internal_toggle_maximize", "nope", "missing_cmd"}) {
+        "plugin:window|internal_toggle_maximize", "nope", "missing_cmd", "relay_race"}) {
     ctx.access.allowed_commands[key] = entries;
   }
   return ctx;
