@@ -57,6 +57,8 @@ TEST(BootLanguage, TwoBytesFromTheFirstFittingVariable) {
       {{{"LANG", "EN_us"}}, "en"},
       {{{"LANG", "\u00e4"}}, "\u00e4"},  // two UTF-8 bytes
       {{{"LANG", "\u00c4"}}, "\u00e4"},
+      {{{"LANG", "\u2126"}}, "\u03c9"},  // three bytes, lower-cased to two: the length counts after
+      {{{"LANG", "a\u0130"}}, ""},       // full lower-casing: U+0130 becomes "i" and U+0307
       {{{"LANG", "pt-BR"}}, "pt"},
       {{{"LANG", "fas"}}, ""},
       {{{"LANGUAGE", "fa"}}, ""},

@@ -35,10 +35,23 @@ TEST(CommandTable, RunsAsDeclared) {
     const char* name;
     Runs runs;
   } cases[] = {
+      {"tts_stop", Runs::Sync},
+      {"tts_speak", Runs::Sync},
+      {"tts_available", Runs::Sync},
       {"velmo_gate_open", Runs::Sync},
       {"velmo_gate_show", Runs::Sync},
       {"velmo_app_ready", Runs::Sync},
+      {"velmo_window_ctl", Runs::Async},
+      {"velmo_open_window", Runs::Async},
+      {"velmo_signin_mint", Runs::Async},
+      {"velmo_update_begin", Runs::Sync},
+      {"velmo_update_chunk", Runs::Sync},
+      {"velmo_signin_share", Runs::Async},
+      {"velmo_signin_state", Runs::Sync},
+      {"velmo_signin_forget", Runs::Async},
+      {"velmo_update_install", Runs::Sync},
       {"velmo_open_app_window", Runs::Sync},
+      {"velmo_signin_forget_here", Runs::Async},
   };
   for (const auto& c : cases) {
     const Command* command = find_command(c.name);
