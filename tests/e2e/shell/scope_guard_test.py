@@ -88,6 +88,18 @@ class ScopeGuardTest(harness.TestCase):
         self.assertEqual([json.loads(v["bounce"])["n"] if v["bounce"] else 0 for v in visits],
                          [0, 1, 2, 3])
 
+    def test_a_record_older_than_fifteen_seconds_starts_the_count_again(self):
+        # 3 bounces 16 s ago count for nothing; 2.9 a second ago counts as 2, so one more bounce
+        # is allowed and the next is refused. The guard writes {"n", "t"} in that order.
+        self.run_plan([{"old_record": {"n": 3, "age": 16000}, "go": "/"},
+                       {"old_record": {"n": 2.9, "age": 1000}, "go": "/"}, {"go": "/"}])
+        stayed = self.platform.wait_report(type="stayed")["data"]
+        self.assertEqual(stayed["href"], APP + "/")
+        self.assertRegex(stayed["bounce"], r'^\{"n":3,"t":\d+\}$')
+        visits = self.panel_visits()
+        self.assertEqual([v["visits"] for v in visits], [1, 2, 3])
+        self.assertRegex(visits[1]["bounce"], r'^\{"n":1,"t":\d+\}$')
+
     def test_sign_in_pages_stay(self):
         self.run_plan([{"go": "/?auth=1&next=/x"}])
         self.assertEqual(self.platform.wait_report(type="stayed")["data"]["href"],
