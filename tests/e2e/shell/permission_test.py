@@ -47,12 +47,22 @@ class PermissionTest(harness.TestCase):
                    extra_env={"VELMO_SHARED_SIGNIN": "0"})
         self.platform.wait_report(type="remote-ready", timeout=30)
         self.assertEqual(self.probe("standalone=1"), GRANTED)
+        # A further window on the same page's host has no policy: WebKit's default denies.
+        opened = self.platform.run_in_page(
+            "return await window.__HOST__.core.invoke('velmo_open_window', {url: %r})"
+            % "https://app.velmo.ir/app/pelarinth/deeper?t=second;", target="standalone=1")
+        self.assertTrue(opened["ok"], opened)
+        self.platform.wait_report(type="remote-ready", href=lambda h: h and "t=second;" in h,
+                                  timeout=30)
+        self.assertEqual(self.probe("t=second;")["location"], "denied")
+        current = "standalone=1"
         for address, expected in (("https://app.velmo.ir/app/pelarinth/deeper?t=deeper;", GRANTED),
                                   ("https://zept.velmo.ir/sibling?t=zept;", DENIED),
                                   ("https://evil.example/foreign?t=evil;", DENIED)):
             with self.subTest(address=address):
                 tag = address.rsplit("?", 1)[1]
-                self.platform.run_in_page("location.href = %r" % address, target="")
+                self.platform.run_in_page("location.href = %r" % address, target=current)
+                current = tag
                 self.platform.wait_report(type="remote-ready", href=lambda h, t=tag: h and t in h,
                                           timeout=30)
                 self.assertEqual(self.probe(tag), expected)
