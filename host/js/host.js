@@ -68,6 +68,8 @@
     } catch (e) {
       return;
     }
+    // A reply the engine dropped (its web view is closing) arrives empty.
+    if (!reply || typeof reply !== "object") return;
     var call = pending.get(reply.id);
     if (!call) return;
     pending.delete(reply.id);
