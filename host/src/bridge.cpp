@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/main_thread.h"
@@ -60,10 +61,14 @@ std::optional<std::string> command_from_uri(const char* uri) {
   return std::string(decoded.get());
 }
 
-// The body is read straight into the buffer that becomes the payload (raw bytes are handed on
-// as they are, JSON is parsed from it), in large reads: the engine's body stream hands over what
-// it holds in one go, so a big body takes a few main-loop turns instead of one per small block.
+// The body is read in large reads into one growing buffer (the engine's body stream hands over
+// as much as it holds at once, so a big body takes a few main-loop turns, not one per small
+// block); JSON is parsed from that buffer in place, raw bytes are copied out once.
 constexpr std::size_t kFirstRead = 64 * 1024;
+
+struct FreeBytes {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
 
 struct BodyRead {
   App::Impl* app;
@@ -73,20 +78,23 @@ struct BodyRead {
   std::string command;
   bool raw;
   Obj<GInputStream> stream = {};
-  std::vector<std::uint8_t> body = {};
-  std::size_t size = 0;  // bytes of `body` read so far
+  // malloc'd, so that growing it need not copy (large blocks are remapped) or clear it.
+  std::unique_ptr<std::uint8_t, FreeBytes> body = {};
+  std::size_t capacity = 0;
+  std::size_t size = 0;  // bytes read so far
 };
 
 void dispatch_body(BodyRead& read) {
   Answer answer = scheme_answer(read.request, read.origin);
   Payload payload;
-  read.body.resize(read.size);
+  const std::uint8_t* bytes = read.body.get();
   if (read.raw) {
-    payload.value = std::move(read.body);
+    payload.value = std::vector<std::uint8_t>(bytes, bytes + read.size);
+    read.body.reset();
   } else {
-    std::string_view text(reinterpret_cast<const char*>(read.body.data()), read.body.size());
+    std::string_view text(reinterpret_cast<const char*>(bytes), read.size);
     nlohmann::json json = text.empty() ? nlohmann::json::object() : detail::parse_json(text);
-    read.body = {};  // the text is not needed past the parse
+    read.body.reset();  // the text is not needed past the parse
     if (json.is_discarded()) {
       answer.reject("invalid JSON payload for command " + read.command);
       return;
@@ -100,12 +108,21 @@ void dispatch_body(BodyRead& read) {
 void on_body_read(GObject* source, GAsyncResult* result, gpointer data);
 
 void read_body(std::unique_ptr<BodyRead> read) {
-  if (read->size == read->body.size()) {
-    read->body.resize(std::max(kFirstRead, read->body.size() * 2));
+  if (read->size == read->capacity) {
+    const std::size_t grown = std::max(kFirstRead, read->capacity * 2);
+    auto* p = static_cast<std::uint8_t*>(std::realloc(read->body.get(), grown));
+    if (!p) {
+      Answer answer = scheme_answer(read->request, read->origin);
+      answer.reject("cannot read the payload of command " + read->command);
+      return;
+    }
+    (void)read->body.release();  // moved by realloc
+    read->body.reset(p);
+    read->capacity = grown;
   }
   GInputStream* stream = read->stream.get();
-  void* into = read->body.data() + read->size;
-  const std::size_t room = read->body.size() - read->size;
+  void* into = read->body.get() + read->size;
+  const std::size_t room = read->capacity - read->size;
   g_input_stream_read_async(stream, into, room, G_PRIORITY_DEFAULT, nullptr, on_body_read,
                             read.release());
 }

@@ -86,6 +86,27 @@ TEST_F(Bridge, InvokeRoundTrips) {
   }
 }
 
+// Bodies many times the size of one read of the request stream arrive whole: raw bytes, a long
+// plain string, and a long string with escapes and non-ASCII text.
+TEST_F(Bridge, LargePayloadsArriveWhole) {
+  test::open_page("main", page(R"(
+    var bytes = new Uint8Array(300001);
+    for (var i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
+    var plain = 'QUJD'.repeat(75001), mixed = '';
+    for (var i = 0; i < 300001; i++) mixed += String.fromCharCode(i % 5 ? 32 + i % 95 : 0x67e);
+    Promise.all([invoke('echo', bytes), invoke('echo', {plain: plain, mixed: mixed})])
+      .then(function (r) {
+        var raw = r[0].raw;
+        report({tag: 'large', raw: raw.length === bytes.length &&
+                                   raw.every(function (b, i) { return b === bytes[i]; }),
+                plain: r[1].plain === plain, mixed: r[1].mixed === mixed});
+      }, function (e) { report({tag: 'large', error: String(e)}); });
+  )"));
+  auto r = recorder().wait_report("large");
+  ASSERT_TRUE(r) << "no report from the page";
+  EXPECT_EQ(*r, json({{"tag", "large"}, {"raw", true}, {"plain", true}, {"mixed", true}}));
+}
+
 // Requests without the key, and requests that are no script POST, never reach a handler.
 TEST_F(Bridge, KeylessAndNonPostRequestsAreDropped) {
   test::open_page("main", page(R"(
