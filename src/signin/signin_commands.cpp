@@ -1,6 +1,9 @@
 #include "signin/signin_commands.h"
 
+#include <glib.h>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,6 +74,26 @@ void store_command(host::Request& request, const char* key, StoreJob job) {
           [answer = request.answer](JobAnswer result) { answer_with(answer, result); });
 }
 
+// Sends `webview` to the built-in panel address once the main loop has caught up. The answer just
+// given is a scheme reply that WebKit hands to the page over several main-loop turns at default
+// priority; a navigation that starts before the last of it has gone out stops the page's pending
+// call, which then fails instead of getting its answer. A low-priority idle runs after those turns.
+void navigate_after_answer(const std::shared_ptr<host::WebView>& webview) {
+  auto panel = url::parse(BUILTIN_PANEL_URL);
+  if (!panel) return;
+  using Pending = std::pair<std::shared_ptr<host::WebView>, url::Url>;
+  (void)webview->run([pending = Pending(webview, std::move(*panel))](WebKitWebView*) {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<Pending*>(data);
+          (void)p->first->navigate(p->second);
+          return G_SOURCE_REMOVE;
+        },
+        new Pending(pending), [](gpointer data) { delete static_cast<Pending*>(data); });
+  });
+}
+
 }  // namespace
 
 void signin_state_command(host::Request& request, host::App&) {
@@ -110,10 +133,9 @@ void signin_forget_here_command(host::Request& request, host::App&) {
     signin_log("forget: this app clears its cookies now");
     (void)webview->clear_all_browsing_data();
     // The answer goes out before the navigation: once the page starts to unload, its pending call
-    // fails, and the host's page library would send the same command again by its other channel.
-    // The host sends both on the main thread in this order.
+    // fails, and the page would never learn the outcome.
     answer.resolve(*result);
-    if (auto panel = url::parse(BUILTIN_PANEL_URL)) (void)webview->navigate(*panel);
+    navigate_after_answer(webview);
   });
 }
 

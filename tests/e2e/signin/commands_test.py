@@ -193,6 +193,13 @@ class Commands(SigninCase):
             "[velmo-signin] forget: no record",
             "[velmo-signin] forget: this app clears its cookies now"])
 
+        # The answer reaches the page before it is left, also when the machine is busy and the
+        # reply and the navigation would race.
+        for _ in range(8):
+            since = self.latest_report_seq()
+            self.assertEqual(self.invoke("velmo_signin_forget_here"), (True, False))
+            self.wait_reload(since, BUILTIN)
+
     def test_switched_off_every_command_answers_false(self):
         store_record("u1", "ref-kept-0123456789ab")
         self.hold_lock()  # any sign-in work would wait for it
