@@ -40,6 +40,16 @@ vx::Status perform(host::Window& window, const windows::Step& step) {
   return vx::err("velmo_window_ctl: unknown op");
 }
 
+// Shows and focuses the open window labelled `label`, as it is (its page, size and title stay);
+// false when there is none.
+bool bring_to_front(host::App& app, const std::string& label) {
+  auto existing = app.window(label);
+  if (!existing || existing->is_closed()) return false;
+  (void)existing->show();
+  (void)existing->focus();
+  return true;
+}
+
 }  // namespace
 
 void window_ctl_command(host::Request& request, host::App&) {
@@ -74,12 +84,7 @@ void open_window_command(host::Request& request, host::App& app) {
   if (!address) return request.answer.reject(address.error());
   const std::string name = windows::sanitise_window_label(*label);
 
-  if (auto existing = app.window(name); existing && !existing->is_closed()) {
-    // Bring it to the front as it is; its page, size and title stay.
-    (void)existing->show();
-    (void)existing->focus();
-    return request.answer.resolve(nullptr);
-  }
+  if (bring_to_front(app, name)) return request.answer.resolve(nullptr);
 
   const auto size = windows::clamp_size(*width, *height, windows::kNewWindowBounds);
   host::WindowAttributes attributes;
@@ -90,7 +95,12 @@ void open_window_command(host::Request& request, host::App& app) {
   // The built-in panel address, whichever address the main window started on.
   attributes.page_scripts = {further_window_page_script()};
   auto window = app.create_window(std::move(attributes));
-  if (!window) return request.answer.reject(window.error());
+  if (!window) {
+    // Calls run as tasks side by side: another call for this label may have built its window
+    // since the look-up above. That window is the one this call asked for.
+    if (bring_to_front(app, name)) return request.answer.resolve(nullptr);
+    return request.answer.reject(window.error());
+  }
   (void)(*window)->focus();
   request.answer.resolve(nullptr);
 }

@@ -1,6 +1,8 @@
 """velmo_open_window: which addresses open, the labels a page's text becomes, an open label
 brought to the front instead of a second window, sizes, titles and the new window's page script."""
 
+import json
+
 import harness
 from update_driver import Driver, page_url, panel_scenario, shell
 
@@ -77,6 +79,17 @@ class OpenWindow(harness.TestCase):
         self.assertEqual(first.error("velmo_open_window", {"url": "https://evil.example/",
                                                            "label": "main"}),
                          "velmo_open_window: foreign host refused")
+
+    def test_calls_at_once_for_one_label_open_one_window(self):
+        # Each call is a task of its own: they may all look for the label before any has built.
+        outcomes = self.main.eval(
+            "const args = {url: %s, label: 'velmo-battle-twin'};"
+            "const calls = [1, 2, 3, 4].map(() =>"
+            "    window.__HOST__.core.invoke('velmo_open_window', args));"
+            "return (await Promise.allSettled(calls)).map(o => o.status === 'fulfilled' ?"
+            "    o.value : 'rejected: ' + o.reason);" % json.dumps(page_url("/app/game", "twin")))
+        self.assertEqual(outcomes, [None] * 4)
+        self.assertEqual(self.labels(), ["main", "velmo-battle-twin"])
 
     def test_addresses(self):
         refused = "velmo_open_window: foreign host refused"
