@@ -44,11 +44,15 @@ TEST(Store, CreatesTheItemEveryAppFinds) {
   EXPECT_EQ(items[0].label.rfind("shared@ir.velmo.desktop.signin:default (", 0), 0u)
       << items[0].label;
   EXPECT_EQ(items[0].label.back(), ')');
-  EXPECT_EQ(items[0].attributes.size(), 4u);
-  EXPECT_EQ(items[0].attributes["service"], "ir.velmo.desktop.signin");
-  EXPECT_EQ(items[0].attributes["username"], "shared");
-  EXPECT_EQ(items[0].attributes["target"], "default");
-  EXPECT_FALSE(items[0].attributes["application"].empty());
+  // gnome-keyring adds an xdg:schema of its own when it re-reads its keyring file (seen under
+  // load); the four attributes are all this client writes.
+  auto attributes = items[0].attributes;
+  attributes.erase("xdg:schema");
+  EXPECT_EQ(attributes.size(), 4u);
+  EXPECT_EQ(attributes["service"], "ir.velmo.desktop.signin");
+  EXPECT_EQ(attributes["username"], "shared");
+  EXPECT_EQ(attributes["target"], "default");
+  EXPECT_FALSE(attributes["application"].empty());
 
   auto loaded = load_shared_record(ids);
   ASSERT_TRUE(loaded && *loaded);
