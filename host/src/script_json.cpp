@@ -18,9 +18,14 @@ std::string to_script_json_impl(const J& value) {
   }
   // dump() escapes control characters and non-ASCII; '<', '>' and '&' only appear inside
   // strings (JSON syntax has none of them), where \u escapes keep their meaning.
+  auto special = [](char c) { return c == '<' || c == '>' || c == '&'; };
+  std::size_t first = 0;
+  while (first < ascii.size() && !special(ascii[first])) ++first;
+  if (first == ascii.size()) return ascii;  // the common case: nothing to replace
   std::string out;
   out.reserve(ascii.size());
-  for (char c : ascii) {
+  out.append(ascii, 0, first);
+  for (char c : std::string_view(ascii).substr(first)) {
     switch (c) {
       case '<':
         out += "\\u003c";
