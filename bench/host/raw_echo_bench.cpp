@@ -1,10 +1,13 @@
 // The floor: the same engine with a bare custom-scheme echo and no host in between. Registered
-// secure and CORS-enabled like the host's bridge; bodies read asynchronously like the host does.
+// secure and CORS-enabled like the host's bridge; bodies read asynchronously in large reads like
+// the host does. Its base64 figure parses the JSON with nlohmann's own parser, not the host's.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "bench_page.h"
 
@@ -14,8 +17,11 @@ bench::Clock g_clock;
 
 struct Pending {
   WebKitURISchemeRequest* request;
+  GInputStream* in;
   std::string name;
   std::string origin;
+  std::vector<char> body = {};
+  std::size_t size = 0;
 };
 
 void reply(WebKitURISchemeRequest* request, const std::string& origin, const std::string& body) {
@@ -32,31 +38,48 @@ void reply(WebKitURISchemeRequest* request, const std::string& origin, const std
   g_bytes_unref(bytes);
 }
 
-void on_body(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* p = static_cast<Pending*>(data);
-  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, nullptr);
-  GBytes* body = g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(source));
-  gsize size = 0;
-  const char* text = static_cast<const char*>(g_bytes_get_data(body, &size));
+void on_body(Pending* p) {
+  const char* text = p->body.data();
+  std::size_t size = p->size;
   std::string answer = "null";
   if (p->name == "bytes") {
     answer = std::to_string(size);
   } else if (p->name == "b64") {
-    auto j = nlohmann::json::parse(std::string(text, size));
+    auto j = nlohmann::json::parse(text, text + size);
     gsize out = 0;
     g_free(g_base64_decode(j["data"].get_ref<const std::string&>().c_str(), &out));
     answer = std::to_string(out);
   } else if (p->name == "done") {
-    auto j = nlohmann::json::parse(std::string(text, size));
+    auto j = nlohmann::json::parse(text, text + size);
     g_clock.print("raw echo", j["raw_ms"].get<double>(), j["base64_ms"].get<double>());
     reply(p->request, p->origin, answer);
     _exit(0);
   }
   reply(p->request, p->origin, answer);
   g_object_unref(p->request);
-  g_bytes_unref(body);
-  g_object_unref(source);
+  if (p->in) g_object_unref(p->in);
   delete p;
+}
+
+// Large reads into one growing buffer, as the host reads its bodies.
+void read_more(Pending* p);
+
+void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* p = static_cast<Pending*>(data);
+  gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+  if (n > 0) {
+    p->size += static_cast<std::size_t>(n);
+    read_more(p);
+  } else {
+    on_body(p);
+  }
+}
+
+void read_more(Pending* p) {
+  if (!p->in) return on_body(p);
+  if (p->size == p->body.size()) p->body.resize(std::max<std::size_t>(65536, p->size * 2));
+  g_input_stream_read_async(p->in, p->body.data() + p->size, p->body.size() - p->size,
+                            G_PRIORITY_DEFAULT, nullptr, on_read, p);
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
@@ -65,16 +88,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
   if (name == "noop") g_clock.arrival();
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin = soup_message_headers_get_one(headers, "Origin");
-  auto* p = new Pending{static_cast<WebKitURISchemeRequest*>(g_object_ref(request)), name,
-                        origin ? origin : ""};
-  GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
-  GOutputStream* out = g_memory_output_stream_new_resizable();
-  g_output_stream_splice_async(
-      out, in,
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr, on_body, p);
-  g_object_unref(in);
+  auto* p =
+      new Pending{static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
+                  webkit_uri_scheme_request_get_http_body(request), name, origin ? origin : ""};
+  read_more(p);
 }
 
 }  // namespace

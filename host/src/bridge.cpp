@@ -142,7 +142,7 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
     read_body(std::move(read));
     return;
   }
-  read->stream = {};  // done with it (the last reference closes it)
+  read->stream = {};  // done with it (it closes when its last reference goes)
   dispatch_body(*read);
 }
 
