@@ -65,6 +65,9 @@ std::optional<std::string> command_from_uri(const char* uri) {
 // as much as it holds at once, so a big body takes a few main-loop turns, not one per small
 // block); JSON is parsed from that buffer in place, raw bytes are copied out once.
 constexpr std::size_t kFirstRead = 64 * 1024;
+// No page has a reason to send more in one call (installers travel in chunks); a larger body is
+// refused rather than held in memory.
+constexpr std::size_t kMaxBody = 256 * 1024 * 1024;
 
 struct FreeBytes {
   void operator()(std::uint8_t* p) const { std::free(p); }
@@ -77,6 +80,7 @@ struct BodyRead {
   std::string origin;
   std::string command;
   bool raw;
+  AdmittingEntries entries;  // admitted before the body is read
   Obj<GInputStream> stream = {};
   // malloc'd, so that growing it need not copy (large blocks are remapped) or clear it.
   std::unique_ptr<std::uint8_t, FreeBytes> body = {};
@@ -101,13 +105,18 @@ void dispatch_body(BodyRead& read) {
     }
     payload.value = std::move(json);
   }
-  dispatch(*read.app, read.webview, std::move(read.command), std::move(payload),
-           attribute_origin(read.origin), std::move(answer));
+  run_admitted(*read.app, read.webview, std::move(read.command), std::move(payload),
+               std::move(read.entries), std::move(answer));
 }
 
 void on_body_read(GObject* source, GAsyncResult* result, gpointer data);
 
 void read_body(std::unique_ptr<BodyRead> read) {
+  if (read->size >= kMaxBody) {
+    Answer answer = scheme_answer(read->request, read->origin);
+    answer.reject("the payload of command " + read->command + " is too large");
+    return;
+  }
   if (read->size == read->capacity) {
     const std::size_t grown = std::max(kFirstRead, read->capacity * 2);
     auto* p = static_cast<std::uint8_t*>(std::realloc(read->body.get(), grown));
@@ -171,9 +180,15 @@ void on_bridge_request(WebKitURISchemeRequest* raw_request, gpointer data) {
   }
   const char* type = soup_message_headers_get_content_type(headers, nullptr);
   bool raw = type && std::strcmp(type, "application/octet-stream") == 0;
+  // The access check needs nothing from the body: a refused request is answered without reading it.
+  auto entries = admit(app, webview, *command, attribute_origin(origin));
+  if (!entries) {
+    scheme_answer(request, origin).reject(entries.error());
+    return;
+  }
 
   auto read = std::make_unique<BodyRead>(
-      BodyRead{&app, webview, request, origin, std::move(*command), raw});
+      BodyRead{&app, webview, request, origin, std::move(*command), raw, std::move(*entries)});
   GInputStream* body = webkit_uri_scheme_request_get_http_body(raw_request);
   if (!body) {
     dispatch_body(*read);
@@ -256,9 +271,9 @@ gboolean on_relay_message(WebKitUserContentManager*, JSCValue* value,
   } else {
     payload.value = data_value.is_null() ? nlohmann::json::object() : data_value;
   }
-  const char* uri = webkit_web_view_get_uri(webview->impl().view);
-  dispatch(*target.app, webview, *cmd, std::move(payload), attribute_origin(uri ? uri : ""),
-           std::move(answer));
+  // The shown document's address: a load that has started but not committed is not yet the page.
+  dispatch(*target.app, webview, *cmd, std::move(payload),
+           attribute_origin(shown_address(webview->impl())), std::move(answer));
   return TRUE;
 }
 
@@ -390,22 +405,33 @@ std::optional<RequestOrigin> attribute_origin(std::string_view url_text) {
   return RequestOrigin::remote(std::move(*parsed));
 }
 
-void dispatch(App::Impl& app, const std::shared_ptr<WebView>& webview, std::string command,
-              Payload payload, const std::optional<RequestOrigin>& origin, Answer answer) {
-  assert_main_thread("dispatch");
+vx::Result<AdmittingEntries> admit(App::Impl& app, const std::shared_ptr<WebView>& webview,
+                                   const std::string& command,
+                                   const std::optional<RequestOrigin>& origin) {
+  assert_main_thread("admit");
   // The caller's labels come from the web view that sent the request, never from the request.
   const std::string& label = webview->label();
-  if (!origin) {
-    answer.reject(not_allowed_message(command));
-    return;
-  }
-  auto entries = app.access->check(command, label, label, *origin);
+  if (!origin) return vx::err(not_allowed_message(command));
+  return app.access->check(command, label, label, *origin);
+}
+
+void dispatch(App::Impl& app, const std::shared_ptr<WebView>& webview, std::string command,
+              Payload payload, const std::optional<RequestOrigin>& origin, Answer answer) {
+  auto entries = admit(app, webview, command, origin);
   if (!entries) {
     answer.reject(entries.error());
     return;
   }
+  run_admitted(app, webview, std::move(command), std::move(payload), std::move(*entries),
+               std::move(answer));
+}
+
+void run_admitted(App::Impl& app, const std::shared_ptr<WebView>& webview, std::string command,
+                  Payload payload, AdmittingEntries entries, Answer answer) {
+  assert_main_thread("run_admitted");
+  const std::string& label = webview->label();
   Request request{command, std::move(payload), Caller{label, label, webview}, answer,
-                  std::move(*entries)};
+                  std::move(entries)};
   bool taken = false;
   try {
     if (command.rfind("plugin:", 0) == 0) {

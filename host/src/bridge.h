@@ -30,8 +30,17 @@ WebKitWebView* create_bridged_webview(App::Impl& app, const std::shared_ptr<WebV
 // with the parsed URL otherwise; nullopt when `url_text` is no URL (an opaque "null" origin).
 std::optional<RequestOrigin> attribute_origin(std::string_view url_text);
 
-// The access check and dispatch of one keyed request (main thread). Answers exactly once: through
-// the group or handler that takes it, or with the refusal or not-found text.
+// The access check of one keyed request (main thread): the admitting entries, or the refusal text.
+vx::Result<AdmittingEntries> admit(App::Impl& app, const std::shared_ptr<WebView>& webview,
+                                   const std::string& command,
+                                   const std::optional<RequestOrigin>& origin);
+
+// Hands an admitted request to its group or to the application's handler (main thread). Answers
+// exactly once: through the taker, or with the not-found text.
+void run_admitted(App::Impl& app, const std::shared_ptr<WebView>& webview, std::string command,
+                  Payload payload, AdmittingEntries entries, Answer answer);
+
+// admit() then run_admitted(); a refusal is the answer.
 void dispatch(App::Impl& app, const std::shared_ptr<WebView>& webview, std::string command,
               Payload payload, const std::optional<RequestOrigin>& origin, Answer answer);
 

@@ -283,7 +283,7 @@ TEST_F(Bridge, RefusedOriginsAndLabelsThroughBothChannels) {
 // A foreign page stays the foreign page while the host navigates its web view to an admitted
 // origin and the new page has not committed yet (the engine reports the new address as soon as
 // the load starts; here the admitted host accepts the connection and never answers): the web
-// view's address is still the foreign one.
+// view's address is still the foreign one, and its requests on the fallback channel are refused.
 TEST_F(Bridge, AddressOfAPageBeingLeftIsItsOwnUntilTheNextCommits) {
   int silent = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(silent, 0);
@@ -327,6 +327,7 @@ TEST_F(Bridge, AddressOfAPageBeingLeftIsItsOwnUntilTheNextCommits) {
   EXPECT_EQ(w->webview()->url().value_or(""), "https://evil.example/x");
   test::close_all_windows();
   close(silent);
+  EXPECT_FALSE(was_dispatched("relay_race"));
 }
 
 // An event emitted from a worker thread reaches the page that listens and not the one that
