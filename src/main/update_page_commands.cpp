@@ -50,9 +50,7 @@ vx::Result<const std::string*> chunk_text(const host::Request& request) {
 }  // namespace
 
 vx::Status emit_update_progress(host::App& app, const update::UpdateProgress& progress) {
-  return app.emit(
-      update::kProgressEvent,
-      {{"received", progress.received}, {"total", progress.total}, {"percent", progress.percent}});
+  return app.emit(update::kProgressEvent, update::progress_payload(progress));
 }
 
 void exit_after_installer(host::App app) {

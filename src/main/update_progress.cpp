@@ -14,10 +14,9 @@ UpdateProgress make_progress(std::uint64_t received, std::uint64_t total) {
   return {received, total, progress_percent(received, total)};
 }
 
-std::string progress_json(const UpdateProgress& progress) {
-  return "{\"received\":" + std::to_string(progress.received) +
-         ",\"total\":" + std::to_string(progress.total) +
-         ",\"percent\":" + std::to_string(progress.percent) + "}";
+nlohmann::ordered_json progress_payload(const UpdateProgress& progress) {
+  return {
+      {"received", progress.received}, {"total", progress.total}, {"percent", progress.percent}};
 }
 
 }  // namespace velmo::update

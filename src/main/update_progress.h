@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace velmo::update {
 
@@ -19,7 +20,7 @@ std::int32_t progress_percent(std::uint64_t received, std::uint64_t total);
 
 UpdateProgress make_progress(std::uint64_t received, std::uint64_t total);
 
-// The event payload: compact JSON with the keys received, total, percent in this order.
-std::string progress_json(const UpdateProgress& progress);
+// The event payload: the keys received, total, percent in this order (pages get it compact).
+nlohmann::ordered_json progress_payload(const UpdateProgress& progress);
 
 }  // namespace velmo::update

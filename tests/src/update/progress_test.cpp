@@ -25,9 +25,9 @@ TEST(UpdateProgress, Percent) {
 }
 
 TEST(UpdateProgress, PayloadIsCompactInKeyOrder) {
-  EXPECT_EQ(progress_json(make_progress(1500, 3000)),
+  EXPECT_EQ(progress_payload(make_progress(1500, 3000)).dump(),
             R"({"received":1500,"total":3000,"percent":50})");
-  EXPECT_EQ(progress_json(make_progress(18446744073709551615u, 0)),
+  EXPECT_EQ(progress_payload(make_progress(18446744073709551615u, 0)).dump(),
             R"({"received":18446744073709551615,"total":0,"percent":-1})");
 }
 
