@@ -95,7 +95,7 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
   return make_progress(counts->first, counts->second);
 }
 
-vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_view public_key) {
+vx::Result<CheckedInstaller> check_download(UpdateSlot& slot, std::string_view public_key) {
   const UpdateDownload d = slot.snapshot();
   if (!d.path) return vx::err("no download in progress");
   if (auto own = check_private_dir(d.path->parent_path()); !own) return vx::err(own.error());
@@ -119,9 +119,21 @@ vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_v
   }
   auto length = verify_signed_installer(fd.get(), d.received, *key);
   if (!length) return vx::err(length.error());
+  CheckedInstaller checked{*d.path, {}};
+  if (::pread(fd.get(), checked.trailer.data(), kTrailerSize, static_cast<off_t>(*length)) !=
+      static_cast<ssize_t>(kTrailerSize)) {
+    return vx::err("incomplete download");
+  }
   if (::ftruncate(fd.get(), static_cast<off_t>(*length)) != 0) return vx::err(errno_text());
   if (auto closed = fd.close(); !closed) return vx::err(closed.error());
-  return *d.path;
+  return checked;
+}
+
+void restore_trailer(const CheckedInstaller& installer) {
+  Fd fd(::open(installer.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (fd.get() < 0) return;
+  (void)::write(fd.get(), installer.trailer.data(), installer.trailer.size());
+  (void)fd.close();
 }
 
 }  // namespace velmo::update

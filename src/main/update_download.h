@@ -3,12 +3,14 @@
 // is held only as long as each step needs it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 #include "base/result.h"
 #include "update_progress.h"
+#include "update_signature.h"
 #include "update_slot.h"
 
 namespace velmo::update {
@@ -32,6 +34,15 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
 // Errors: "no download in progress", "incomplete download", "size mismatch",
 // "update key not configured", "update key invalid", "update signature missing",
 // "update signature invalid", or a file failure.
-vx::Result<std::filesystem::path> check_download(UpdateSlot& slot, std::string_view public_key);
+struct CheckedInstaller {
+  std::filesystem::path path;
+  std::array<std::uint8_t, kTrailerSize> trailer;  // what was cut off, for restore_trailer()
+};
+vx::Result<CheckedInstaller> check_download(UpdateSlot& slot, std::string_view public_key);
+
+// Puts a cut trailer back after a start that failed, so that the download is as it was and a
+// later install checks it again. Best effort: a failure leaves the installer unsigned, which a
+// later install then refuses.
+void restore_trailer(const CheckedInstaller& installer);
 
 }  // namespace velmo::update

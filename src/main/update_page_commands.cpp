@@ -89,7 +89,8 @@ void update_install_command(host::Request& request, host::App& app) {
 
   auto installer = update::check_download(**slot, velmo::settings::kUpdatePublicKey);
   if (!installer) return request.answer.reject(installer.error());
-  if (auto started = update::start_installer(*installer); !started) {
+  if (auto started = update::start_installer(installer->path); !started) {
+    update::restore_trailer(*installer);
     return request.answer.reject(started.error());
   }
   try {
@@ -105,7 +106,7 @@ void update_install_command(host::Request& request, host::App& app) {
         },
         new host::App(app), [](gpointer data) { delete static_cast<host::App*>(data); });
   }
-  request.answer.resolve(path_text(*installer));
+  request.answer.resolve(path_text(installer->path));
 }
 
 }  // namespace velmo::shell

@@ -144,6 +144,8 @@ class SelfUpdate(harness.TestCase):
                 error = page.error("velmo_update_install")
                 self.assertTrue(error.startswith("Failed to start installer: "), error)
                 self.assertIn("Permission denied", error)
+                # The download is left as it was: trying again fails the same way.
+                self.assertEqual(page.error("velmo_update_install"), error)
         self.assert_stays_up()
         self.assertFalse(os.path.exists(os.path.join(self.dir, "ran")))
 

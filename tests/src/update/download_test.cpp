@@ -192,9 +192,14 @@ TEST_F(UpdateDownload, CheckCutsTheTrailerOffASignedDownload) {
   send(good.substr(10));
   auto checked = check_download(slot_, test_key_setting());
   ASSERT_TRUE(checked) << checked.error();
-  EXPECT_EQ(*checked, path);
+  EXPECT_EQ(checked->path, path);
   EXPECT_EQ(read_file(path), installer);
   EXPECT_EQ(slot_.snapshot().received, good.size());  // the slot is not changed
+
+  // A start that failed puts the trailer back: the download checks again as before.
+  restore_trailer(*checked);
+  EXPECT_EQ(read_file(path), good);
+  EXPECT_EQ(check_error(), "<ok>");
 }
 
 }  // namespace
