@@ -4,7 +4,7 @@
 #include "main/app_window_process.h"
 #include "main/command_answer.h"
 #include "main/own_page_window.h"
-#include "main/speech_process.h"
+#include "main/child_process.h"
 
 namespace velmo::shell {
 

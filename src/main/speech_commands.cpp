@@ -1,7 +1,7 @@
 #include "speech_commands.h"
 
 #include "speech_args.h"
-#include "speech_process.h"
+#include "child_process.h"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "speech_process.h"
+#include "child_process.h"
 #include "update_name.h"
 
 namespace velmo::update {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "main/app_window_process.h"
-#include "main/speech_process.h"
+#include "main/child_process.h"
 
 namespace velmo::shell {
 namespace {

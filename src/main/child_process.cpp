@@ -1,4 +1,4 @@
-#include "speech_process.h"
+#include "child_process.h"
 
 #include <glib.h>
 #include <sys/wait.h>
