@@ -54,7 +54,9 @@ struct GErrorDeleter {
 using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
 // Out-parameter helper: `GError* raw = nullptr; call(&raw); ErrorPtr e(raw);`
-inline std::string message_of(const GError* e) { return e && e->message ? e->message : "unknown error"; }
+inline std::string message_of(const GError* e) {
+  return e && e->message ? e->message : "unknown error";
+}
 
 struct HashTableDeleter {
   void operator()(GHashTable* t) const { g_hash_table_unref(t); }

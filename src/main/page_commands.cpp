@@ -2,9 +2,9 @@
 
 #include "host/args.h"
 #include "main/app_window_process.h"
+#include "main/child_process.h"
 #include "main/command_answer.h"
 #include "main/own_page_window.h"
-#include "main/child_process.h"
 
 namespace velmo::shell {
 

@@ -1,7 +1,7 @@
 #include "speech_commands.h"
 
-#include "speech_args.h"
 #include "child_process.h"
+#include "speech_args.h"
 
 namespace velmo {
 

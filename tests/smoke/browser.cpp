@@ -41,10 +41,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   setvbuf(stderr, nullptr, _IOLBF, 0);
-  if (ignore_term) signal(SIGTERM, SIG_IGN);
+  if (ignore_term)
+    signal(SIGTERM, SIG_IGN);
   else
     g_unix_signal_add(
-        SIGTERM, +[](gpointer) {
+        SIGTERM,
+        +[](gpointer) {
           gtk_main_quit();
           return G_SOURCE_REMOVE;
         },

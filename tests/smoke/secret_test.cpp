@@ -18,7 +18,14 @@ const SecretSchema* generic() {
       "ir.velmo.smoke",
       SECRET_SCHEMA_DONT_MATCH_NAME,
       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"username", SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 
@@ -52,9 +59,9 @@ Password lookup(const char* user, ErrorPtr* error) {
 
 bool store(const char* user, const char* value, ErrorPtr* error) {
   GError* raw = nullptr;
-  gboolean ok = secret_password_store_sync(generic(), SECRET_COLLECTION_DEFAULT, "smoke", value,
-                                           nullptr, &raw, "service", "velmo.smoke", "username",
-                                           user, nullptr);
+  gboolean ok =
+      secret_password_store_sync(generic(), SECRET_COLLECTION_DEFAULT, "smoke", value, nullptr,
+                                 &raw, "service", "velmo.smoke", "username", user, nullptr);
   error->reset(raw);
   return ok;
 }

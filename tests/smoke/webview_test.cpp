@@ -1,7 +1,7 @@
 // A real WebKitGTK window under the environment's Xvfb, loading the test platform over verified
 // HTTPS by host name.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
@@ -37,7 +37,8 @@ class Browser {
   bool load(const char* url) {
     loop_ = g_main_loop_new(nullptr, FALSE);
     guint timer = g_timeout_add_seconds(
-        30, +[](gpointer loop) {
+        30,
+        +[](gpointer loop) {
           g_main_loop_quit(static_cast<GMainLoop*>(loop));
           return G_SOURCE_REMOVE;
         },
@@ -54,7 +55,8 @@ class Browser {
   void settle(guint ms) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_timeout_add(
-        ms, +[](gpointer l) {
+        ms,
+        +[](gpointer l) {
           g_main_loop_quit(static_cast<GMainLoop*>(l));
           return G_SOURCE_REMOVE;
         },
@@ -82,8 +84,8 @@ class Browser {
     b->error = e ? e->message : "";
     return FALSE;
   }
-  static gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate*,
-                               GTlsCertificateFlags, gpointer self) {
+  static gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
+                               gpointer self) {
     auto* b = static_cast<Browser*>(self);
     b->tls_failed = true;
     b->failed_uri = uri;
@@ -99,8 +101,8 @@ class Browser {
 std::string shell_output(const std::string& line) {
   gchar* out = nullptr;
   const gchar* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-  g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-               &out, nullptr, nullptr, nullptr);
+  g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+               nullptr, nullptr, nullptr);
   vx::glib::CharPtr owned(out);
   return out ? out : "";
 }

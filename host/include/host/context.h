@@ -45,7 +45,7 @@ struct Config {
   std::string product_name;
   std::string version;
   std::string identifier;
-  bool global_page_api = true;        // inject page_api_scripts into every web view
+  bool global_page_api = true;  // inject page_api_scripts into every web view
   bool gtk_app_id_from_identifier = false;
   bool freeze_prototype = false;
   std::string frontend_dir;
@@ -79,8 +79,8 @@ struct PermissionSet {
 
 struct Manifest {
   std::optional<PermissionSet> default_set;
-  std::map<std::string, Permission> permissions;          // by identifier, byte order
-  std::map<std::string, PermissionSet> permission_sets;   // empty in practice
+  std::map<std::string, Permission> permissions;         // by identifier, byte order
+  std::map<std::string, PermissionSet> permission_sets;  // empty in practice
 };
 
 using PermissionManifests = std::map<std::string, Manifest>;  // by manifest key, byte order
@@ -111,7 +111,7 @@ struct AccessTables {
   std::map<std::string, std::vector<AccessEntry>> allowed_commands;
   std::map<std::string, std::vector<AccessEntry>> denied_commands;
   std::map<std::uint64_t, std::string> command_scopes;  // empty in practice
-  std::vector<std::string> global_scopes;                // empty in practice
+  std::vector<std::string> global_scopes;               // empty in practice
   bool app_acl_defined = false;
 };
 
