@@ -108,17 +108,17 @@ class Response:
         return cls(status, json.dumps(value), "application/json", **kw)
 
     @classmethod
-    def from_spec(cls, spec):
+    def from_rule(cls, rule):
         """A response described by the control API (see README.md)."""
-        headers = dict(spec.get("headers") or {})
-        if "json" in spec:
-            body, ctype = json.dumps(spec["json"]), "application/json"
-        elif "body_b64" in spec:
-            body, ctype = base64.b64decode(spec["body_b64"]), "application/octet-stream"
+        headers = dict(rule.get("headers") or {})
+        if "json" in rule:
+            body, ctype = json.dumps(rule["json"]), "application/json"
+        elif "body_b64" in rule:
+            body, ctype = base64.b64decode(rule["body_b64"]), "application/octet-stream"
         else:
-            body, ctype = spec.get("body", ""), "text/html; charset=utf-8"
-        return cls(int(spec.get("status", 200)), body, spec.get("content_type", ctype), headers,
-                   float(spec.get("delay", 0)), bool(spec.get("close", False)))
+            body, ctype = rule.get("body", ""), "text/html; charset=utf-8"
+        return cls(int(rule.get("status", 200)), body, rule.get("content_type", ctype), headers,
+                   float(rule.get("delay", 0)), bool(rule.get("close", False)))
 
 
 class Route:
@@ -253,22 +253,22 @@ class Platform:
 
     def find_override(self, req):
         with self.lock:
-            for spec in self.overrides:
-                if spec.get("method") and spec["method"].upper() != req.method:
+            for rule in self.overrides:
+                if rule.get("method") and rule["method"].upper() != req.method:
                     continue
-                if not host_matches(spec.get("host"), req.host):
+                if not host_matches(rule.get("host"), req.host):
                     continue
-                path = spec["path"]
-                if spec.get("prefix") and not req.path.startswith(path):
+                path = rule["path"]
+                if rule.get("prefix") and not req.path.startswith(path):
                     continue
-                if not spec.get("prefix") and req.path != path:
+                if not rule.get("prefix") and req.path != path:
                     continue
-                if spec.get("times") is not None:
-                    if spec["times"] <= 0:
+                if rule.get("times") is not None:
+                    if rule["times"] <= 0:
                         continue
-                    spec["times"] -= 1
-                spec["hits"] = spec.get("hits", 0) + 1
-                return Response.from_spec(spec)
+                    rule["times"] -= 1
+                rule["hits"] = rule.get("hits", 0) + 1
+                return Response.from_rule(rule)
         return None
 
     def scenario_for(self, path):
@@ -335,24 +335,24 @@ def ctl_reset(p, req):
 
 
 def ctl_scenario(p, req):
-    spec = body_json(req)
-    path = spec.get("path", "/app/pelarinth")
-    if not any(k in spec for k in ("script", "script_name", "html", "head", "body", "title")):
+    rule = body_json(req)
+    path = rule.get("path", "/app/pelarinth")
+    if not any(k in rule for k in ("script", "script_name", "html", "head", "body", "title")):
         raise ValueError("a scenario needs script, script_name, html, head, body or title")
-    if "script_name" in spec:
-        names = spec["script_name"]
+    if "script_name" in rule:
+        names = rule["script_name"]
         named = ""
         for name in [names] if isinstance(names, str) else names:
             if "/" in name or name.startswith("."):
                 raise ValueError("bad script name")
             with open(os.path.join(p.scripts_dir, name + ".js")) as f:
                 named += f.read() + "\n"
-        spec["script"] = named + spec.get("script", "")
+        rule["script"] = named + rule.get("script", "")
     with p.lock:
-        if spec.get("clear"):
+        if rule.get("clear"):
             p.scenarios.pop(path, None)
         else:
-            p.scenarios[path] = spec
+            p.scenarios[path] = rule
     return Response.json({"ok": True, "path": path})
 
 
@@ -362,25 +362,25 @@ def ctl_route(p, req):
         with p.lock:
             p.overrides = [o for o in p.overrides if path is not None and o["path"] != path]
         return Response.json({"ok": True})
-    spec = body_json(req)
-    if not isinstance(spec.get("path"), str):
+    rule = body_json(req)
+    if not isinstance(rule.get("path"), str):
         raise ValueError("a route needs a path")
-    Response.from_spec(spec)  # reject a bad spec now, not at request time
+    Response.from_rule(rule)  # reject a bad rule now, not at request time
     with p.lock:
-        p.overrides.insert(0, spec)
+        p.overrides.insert(0, rule)
     return Response.json({"ok": True})
 
 
 def ctl_tls(p, req):
-    spec = body_json(req)
-    cert = spec.get("cert")
+    rule = body_json(req)
+    cert = rule.get("cert")
     if cert not in (None, "platform", "foreign", "rogue"):
         raise ValueError("cert must be platform, foreign or rogue")
     with p.lock:
         if cert is None:
-            p.tls_overrides.pop(spec["host"], None)
+            p.tls_overrides.pop(rule["host"], None)
         else:
-            p.tls_overrides[spec["host"]] = cert
+            p.tls_overrides[rule["host"]] = cert
     return Response.json({"ok": True})
 
 

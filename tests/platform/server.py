@@ -178,10 +178,10 @@ def load_route_modules(platform, routes_dir):
     for name in sorted(os.listdir(routes_dir)):
         if not name.endswith(".py") or name.startswith("_"):
             continue
-        spec = importlib.util.spec_from_file_location("routes_" + name[:-3],
-                                                      os.path.join(routes_dir, name))
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
+        module_spec = importlib.util.spec_from_file_location("routes_" + name[:-3],
+                                                             os.path.join(routes_dir, name))
+        mod = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(mod)
         mod.register(platform)
 
 

@@ -48,9 +48,9 @@ void reset_platform() {
 }
 
 void canned(const std::string& path, const nlohmann::json& reply) {
-  nlohmann::json spec = reply;
-  spec["path"] = path;
-  auto answer = control_post("route", spec);
+  nlohmann::json rule = reply;
+  rule["path"] = path;
+  auto answer = control_post("route", rule);
   EXPECT_EQ(answer.value("ok", false), true) << answer.dump();
 }
 

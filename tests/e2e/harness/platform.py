@@ -49,7 +49,7 @@ class Platform:
         """Forget scenarios, routes, TLS switches, logs and reports (and module state)."""
         self.call("reset", {})
 
-    def set_scenario(self, path="/app/pelarinth", **spec):
+    def set_scenario(self, path="/app/pelarinth", **rule):
         """What the page at `path` serves: script= (JS run at the end of the body), head=
         (JS run in the head, before anything else), body= (HTML), title=, html= (the whole
         document), script_name= (tests/platform/scripts/<name>.js), script_file= (a file of
@@ -57,16 +57,16 @@ class Platform:
         Named scripts: "remote" (lets run_in_page() reach the loaded page), "globals"
         (reports the shell's page globals), "invoke" (window.__invoke(cmd, args, tag) calls a
         shell command and reports the answer); script_name may be a list."""
-        if "script_file" in spec:
-            with open(spec.pop("script_file")) as f:
-                spec["script"] = spec.get("script", "") + f.read()
-        self.call("scenario", dict(spec, path=path))
+        if "script_file" in rule:
+            with open(rule.pop("script_file")) as f:
+                rule["script"] = rule.get("script", "") + f.read()
+        self.call("scenario", dict(rule, path=path))
 
-    def set_route(self, path, **spec):
+    def set_route(self, path, **rule):
         """A canned response for any request to `path`: status=, body=, json=, body_b64=,
         headers=, content_type=, method=, host=, prefix=True, delay= (seconds), close=True
         (drop the connection), times=N (only the next N requests)."""
-        self.call("route", dict(spec, path=path))
+        self.call("route", dict(rule, path=path))
 
     def clear_route(self, path):
         self.call("route", method="DELETE", path=path)

@@ -23,12 +23,12 @@ def register(platform):
 
     @platform.control("page-command")
     def queue(p, req):
-        spec = req.json()
-        if not isinstance(spec, dict) or not isinstance(spec.get("js"), str):
+        rule = req.json()
+        if not isinstance(rule, dict) or not isinstance(rule.get("js"), str):
             return Response.json({"error": "a page command needs js"}, 400)
         with p.lock:
             seq = p.next_seq()
-            p.state[KEY].append({"seq": seq, "js": spec["js"], "target": spec.get("target")})
+            p.state[KEY].append({"seq": seq, "js": rule["js"], "target": rule.get("target")})
             p.lock.notify_all()
         return Response.json({"seq": seq})
 
