@@ -2,8 +2,13 @@
 chunks (begin, chunks, install up to the installer's start), side by side with a raw-bytes POST
 of the same bytes to the host's command scheme (which reads the whole body before it answers).
 Prints MB/s for each and the ratio; the goal is an ingest of at least half the raw figure.
-For the split of the cost it also times the page's base64 encoding and the same JSON payloads
-sent to a command name the shell does not have (the host's JSON path without the updater).
+
+The page side is measured in several variants (VARIANTS): three base64 encoders (the engine's
+FileReader data: URL, btoa over a binary string, a table-driven encoder in script) and three ways
+of feeding them (encode then call; encode chunk n+1 while the call for chunk n is in flight; a
+worker encoding a few chunks ahead). The calls themselves are always one after another. For the
+split of the cost it also times the encoders alone and the same JSON payloads sent to a command
+name the shell does not have (the host's JSON path without the updater).
 
 Runs inside tests/testenv --platform with a shell built with the tests' update key
 (scripts/test configures one); see bench/update/CMakeLists.txt (target bench_update_ingest)."""
@@ -33,7 +38,7 @@ KEY = os.path.join(os.environ["VELMO_SOURCE_DIR"], "tests", "src", "update", "da
 # (the shell answers them in order); "pipelined" only encodes chunk n+1 while the call for chunk n
 # is in flight, and "worker" encodes in a dedicated worker a few chunks ahead of the calls.
 VARIANTS = ("reader-sequential", "reader-pipelined", "btoa-sequential", "btoa-pipelined",
-            "worker-pipelined")
+            "table-sequential", "table-pipelined", "worker-pipelined")
 AHEAD = 4
 
 PAGE_JS = r"""
@@ -58,8 +63,40 @@ function btoaB64(view) {
   }
   return btoa(parts.join(""));
 }
-const WORKER_SRC = btoaB64.toString() +
-    "\nself.onmessage = (e) => postMessage({i: e.data.i, data: btoaB64(new Uint8Array(e.data.buf))});";
+// A table of the 4096 two-letter groups written into a byte array, then decoded as text (the text
+// is ASCII, which the decoder turns into a string without a per-character loop in script).
+function tableB64(view) {
+  let pairs = tableB64.pairs;
+  if (!pairs) {
+    const abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    pairs = tableB64.pairs = new Uint16Array(4096);
+    const little = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+    for (let i = 0; i < 4096; i++) {
+      const a = abc.charCodeAt(i >> 6), b = abc.charCodeAt(i & 63);
+      pairs[i] = little ? a | (b << 8) : (a << 8) | b;
+    }
+  }
+  const n = view.length, whole = n - (n %% 3);
+  const out = new Uint8Array(Math.ceil(n / 3) * 4);
+  const groups = new Uint16Array(out.buffer);
+  let o = 0, i = 0;
+  for (; i < whole; i += 3) {
+    const v = (view[i] << 16) | (view[i + 1] << 8) | view[i + 2];
+    groups[o++] = pairs[v >> 12];
+    groups[o++] = pairs[v & 4095];
+  }
+  if (i < n) {
+    const abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const v = (view[i] << 16) | ((i + 1 < n ? view[i + 1] : 0) << 8);
+    out[o * 2] = abc.charCodeAt(v >> 18);
+    out[o * 2 + 1] = abc.charCodeAt((v >> 12) & 63);
+    out[o * 2 + 2] = i + 1 < n ? abc.charCodeAt((v >> 6) & 63) : 61;
+    out[o * 2 + 3] = 61;
+  }
+  return new TextDecoder().decode(out);
+}
+const WORKER_SRC = tableB64.toString() +
+    "\nself.onmessage = (e) => postMessage({i: e.data.i, data: tableB64(new Uint8Array(e.data.buf))});";
 function chunkAt(i) { return bytes.subarray(i * CHUNK, (i + 1) * CHUNK); }
 const count = Math.ceil(bytes.length / CHUNK);
 
@@ -105,6 +142,13 @@ if (variant === "reader-sequential") {
   t = performance.now();
   for (let i = 0; i < count; i++) if (btoaB64(chunkAt(i)) !== encoded[i]) throw "btoa differs";
   out.encode_btoa = performance.now() - t;
+  t = performance.now();
+  for (let i = 0; i < count; i++) if (tableB64(chunkAt(i)) !== encoded[i]) throw "table differs";
+  out.encode_table = performance.now() - t;
+  for (const n of [0, 1, 2, 3, 4, 5, 6, 7]) {
+    const view = bytes.subarray(1000, 1000 + n);
+    if (tableB64(view) !== btoaB64(view)) throw "table differs at " + n + " bytes";
+  }
   // The same JSON payloads to a command the shell does not have: the host's share of a chunk.
   t = performance.now();
   for (const data of encoded) await invoke("zept_devtools", {data: data}).catch(() => {});
@@ -115,6 +159,7 @@ const [encoderName, mode] = variant.split("-");
 let encode, close = () => {};
 if (encoderName === "reader") encode = (i) => readerB64(chunkAt(i));
 else if (encoderName === "btoa") encode = (i) => btoaB64(chunkAt(i));
+else if (encoderName === "table") encode = (i) => tableB64(chunkAt(i));
 else { const w = workerEncoder(); encode = (i) => w.encoded(i); close = () => w.close(); }
 
 t = performance.now();
@@ -196,9 +241,10 @@ def main():
                                          r["chunks"], r["install"])
             if "json_path" in r:
                 line += "; raw 1 MiB posts %.0f MB/s, FileReader base64 %.0f MB/s, btoa base64 " \
-                        "%.0f MB/s, JSON payloads to an unknown command %.0f MB/s" % (
+                        "%.0f MB/s, table base64 %.0f MB/s, JSON payloads to an unknown command %.0f MB/s" % (
                             mbps(r["raw_chunks"]), mbps(r["encode_reader"]),
-                            mbps(r["encode_btoa"]), mbps(r["json_path"]))
+                            mbps(r["encode_btoa"]), mbps(r["encode_table"]),
+                            mbps(r["json_path"]))
             print(line, flush=True)
     every = [r for v in VARIANTS for r in results[v]]
     raw = median_mbps(every, "raw_whole")
@@ -208,6 +254,7 @@ def main():
                "raw_1mib_posts_mbps": round(median_mbps(split, "raw_chunks"), 1),
                "page_base64_reader_mbps": round(median_mbps(split, "encode_reader"), 1),
                "page_base64_btoa_mbps": round(median_mbps(split, "encode_btoa"), 1),
+               "page_base64_table_mbps": round(median_mbps(split, "encode_table"), 1),
                "json_unknown_command_mbps": round(median_mbps(split, "json_path"), 1),
                "goal_ratio": 0.5, "variants": {}}
     for variant in VARIANTS:
