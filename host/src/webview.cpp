@@ -7,6 +7,7 @@
 
 #include "app_impl.h"
 #include "host/main_thread.h"
+#include "live_handle.h"
 #include "main_thread_detail.h"
 #include "script_json.h"
 
@@ -32,17 +33,7 @@ std::string gone_text(const std::string& label) {
 
 template <class F>
 auto with_view(WebView::Impl& wv, F op) {
-  using R = std::invoke_result_t<F&, WebKitWebView*>;
-  return run_on_main([&wv, &op]() -> std::conditional_t<std::is_void_v<R>, vx::Status, R> {
-    assert_main_thread("host web-view operation");
-    if (!wv.view) return vx::err(gone_text(wv.label));
-    if constexpr (std::is_void_v<R>) {
-      op(wv.view);
-      return {};
-    } else {
-      return op(wv.view);
-    }
-  });
+  return detail::with_live_handle(wv.view, "host web-view operation", gone_text(wv.label), op);
 }
 
 struct ClearCall {

@@ -9,6 +9,7 @@
 #include "app_impl.h"
 #include "bridge.h"
 #include "host/main_thread.h"
+#include "live_handle.h"
 #include "names.h"
 
 namespace host {
@@ -227,17 +228,7 @@ namespace {
 // Runs `op` with the live GtkWindow on the main thread; a closed window is a failure.
 template <class F>
 auto with_window(Window::Impl& w, F op) {
-  using R = std::invoke_result_t<F&, GtkWindow*>;
-  return run_on_main([&w, &op]() -> std::conditional_t<std::is_void_v<R>, vx::Status, R> {
-    assert_main_thread("host window operation");
-    if (!w.gtk) return vx::err(closed_text(w.label));
-    if constexpr (std::is_void_v<R>) {
-      op(w.gtk);
-      return {};
-    } else {
-      return op(w.gtk);
-    }
-  });
+  return detail::with_live_handle(w.gtk, "host window operation", closed_text(w.label), op);
 }
 
 }  // namespace
