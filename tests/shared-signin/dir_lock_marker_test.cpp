@@ -1,5 +1,7 @@
 // The sign-in directory, the device lock and the sign-out marker, on real files.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,34 +175,55 @@ TEST(DeviceLock, TimeoutBoundsTheWait) {
   }
 }
 
-TEST(DeviceLock, UndeletableStaleLockIsWaitedOut) {
-  // The taker runs in a child without the right to remove the file: a user other than the
-  // directory's owner (root may remove anything, so a root test drops to nobody).
-  testing::ScratchDir scratch;
-  const fs::path dir = scratch.path() / "locks";
-  fs::create_directory(dir);
-  const fs::path file = dir / "device.lock";
-  spit(file, "1\n");
-  set_age(file, 30s);
-  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(dir.c_str(), geteuid() == 0 ? 0755 : 0500), 0);
+// Runs `body` in a child process that sees `dir` mounted read-only (a mount namespace of its own;
+// without root, a user namespace in which this user is root). The child's exit code is `body`'s;
+// kCannotMount when no namespace could be made.
+constexpr int kCannotMount = 77;
+int in_read_only_mount(const fs::path& dir, const std::function<int()>& body) {
   pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return -1;
   if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-    auto start = Clock::now();
-    auto lock = acquire_device_lock(dir, 200ms);
-    if (lock) _exit(1);
-    if (lock.error().text) _exit(2);
-    if (Clock::now() - start < 200ms) _exit(3);
-    _exit(0);
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (uid == 0) {
+      if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
+    } else {
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(kCannotMount);
+      spit("/proc/self/setgroups", "deny");
+      spit("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+      spit("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      _exit(kCannotMount);
+    }
+    _exit(body());
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken, 2: failed with text, 3: no wait, 10: no setuid";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DeviceLock, UndeletableStaleLockIsWaitedOut) {
+  testing::ScratchDir scratch;
+  const fs::path dir = scratch.path() / "locks";
+  fs::create_directory(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  const fs::path file = dir / "device.lock";
+  spit(file, "1\n");
+  set_age(file, 30s);
+  const int code = in_read_only_mount(dir, [&] {
+    auto start = Clock::now();
+    auto lock = acquire_device_lock(dir, 200ms);
+    if (lock) return 1;
+    if (lock.error().text) return 2;
+    if (Clock::now() - start < 200ms) return 3;
+    return 0;
+  });
+  if (code == kCannotMount) GTEST_SKIP() << "no mount namespace";
+  EXPECT_EQ(code, 0) << "1: taken, 2: failed with text, 3: no wait";
   EXPECT_TRUE(fs::exists(file));
-  chmod(dir.c_str(), 0700);
 }
 
 TEST(DeviceLock, FailuresToMakeTheDirectoryOrFileCarryText) {
@@ -211,15 +234,20 @@ TEST(DeviceLock, FailuresToMakeTheDirectoryOrFileCarryText) {
   ASSERT_FALSE(lock);
   ASSERT_TRUE(lock.error().text);
   EXPECT_FALSE(lock.error().text->empty());
-  // A directory that can be made, in which the lock file cannot (its path is too long).
-  fs::path deep = scratch.path();
-  while (deep.string().size() + 201 < 4090) deep /= std::string(200, 'd');
-  deep /= std::string(4090 - deep.string().size() - 1, 'e');
-  auto start = Clock::now();
-  auto refused = acquire_device_lock(deep, 3s);
-  ASSERT_FALSE(refused);
-  ASSERT_TRUE(refused.error().text);
-  EXPECT_LT(Clock::now() - start, 1s) << "no waiting for a lock that can never be made";
+  // A directory that exists, in which the lock file cannot be made.
+  const fs::path dir = scratch.path() / "read-only";
+  fs::create_directory(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  const int code = in_read_only_mount(dir, [&] {
+    auto start = Clock::now();
+    auto refused = acquire_device_lock(dir, 3s);
+    if (refused) return 1;
+    if (!refused.error().text) return 2;
+    if (Clock::now() - start > 1s) return 3;
+    return 0;
+  });
+  if (code == kCannotMount) GTEST_SKIP() << "no mount namespace";
+  EXPECT_EQ(code, 0) << "1: taken, 2: failed without text, 3: waited for a lock never possible";
 }
 
 TEST(DeviceLock, SomethingElseInTheLockFilesPlaceIsALiveLock) {
