@@ -158,6 +158,10 @@ struct LockHolding {
 
 namespace {
 
+vx::Err<LockFailure> failure(std::optional<std::string> text = std::nullopt) {
+  return {LockFailure{std::move(text)}};
+}
+
 vx::Result<DeviceLock, LockFailure> hold(UniqueFd dir, UniqueFd file, std::filesystem::path path) {
   const std::string pid_line = std::to_string(::getpid()) + "\n";
   [[maybe_unused]] ssize_t n = ::write(file.get(), pid_line.data(), pid_line.size());
@@ -170,7 +174,7 @@ vx::Result<DeviceLock, LockFailure> hold(UniqueFd dir, UniqueFd file, std::files
   } catch (const std::system_error& e) {
     // Unrenewed, a long hold could pass for stale: give the lock back rather than hold it so.
     holding->remove_own_file();
-    return vx::Err(LockFailure{e.code().message()});
+    return failure(e.code().message());
   }
   return DeviceLock(std::move(path), std::move(holding));
 }
@@ -211,7 +215,7 @@ void DeviceLock::release() {
 vx::Result<DeviceLock, LockFailure> acquire_device_lock(const std::filesystem::path& directory,
                                                         std::chrono::nanoseconds timeout) {
   auto dir = open_signin_dir(directory, DirSetup::kMakePrivate);
-  if (!dir) return vx::Err(LockFailure{std::move(dir).error()});
+  if (!dir) return failure(std::move(dir).error());
 
   const std::int64_t start = monotonic_nanos();
   const std::int64_t deadline = nanos_after(start, timeout);
@@ -219,12 +223,12 @@ vx::Result<DeviceLock, LockFailure> acquire_device_lock(const std::filesystem::p
     UniqueFd file(::openat(dir->get(), kLockName,
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file) return hold(std::move(*dir), std::move(file), directory / kLockName);
-    if (errno != EEXIST) return vx::Err(LockFailure{errno_text(errno)});
+    if (errno != EEXIST) return failure(errno_text(errno));
     // Even a taker out of time may wait one poll for another taker's check of a stale file.
     const std::int64_t guard_until =
         std::max(deadline, nanos_after(monotonic_nanos(), LOCK_POLL_INTERVAL));
     if (clear_stale_lock(dir->get(), guard_until)) continue;
-    if (monotonic_nanos() - start >= timeout.count()) return vx::Err(LockFailure{});
+    if (monotonic_nanos() - start >= timeout.count()) return failure();
     std::this_thread::sleep_for(LOCK_POLL_INTERVAL);
   }
 }
