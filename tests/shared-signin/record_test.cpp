@@ -150,6 +150,9 @@ TEST(SharedRecordParse, AcceptsExactlyTheStoredForms) {
       {obj(kBase) + "x", false},
       {obj(kBase) + obj(kBase), false},
       {obj(kBase) + "\f", false},
+      {obj(kBase) + std::string(1, '\0'), false},  // the lexer would end the text there
+      {obj(kBase) + std::string("\0x", 2), false},
+      {obj(R"("v":1,"user_id":"u)") + std::string(1, '\0') + "\"," + kTokM, false},
       {"\xEF\xBB\xBF" + obj(kBase), false},
       {"", false},
       {" ", false},

@@ -252,6 +252,12 @@ std::optional<std::string> without_lone_surrogates(std::string_view text) {
 }  // namespace
 
 std::optional<RawRecord> read_record_text(std::string_view text, std::string* why) {
+  // The JSON lexer takes a NUL byte for the end of the text and ignores what follows it. A NUL is
+  // neither white space nor allowed raw in a string, so no record text holds one.
+  if (text.find('\0') != std::string_view::npos) {
+    if (why) *why = "unexpected NUL byte";
+    return std::nullopt;
+  }
   // The JSON lexer would skip a byte-order mark; the record's text form has none.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") {
     if (why) *why = "unexpected byte-order mark";
