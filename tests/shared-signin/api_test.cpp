@@ -77,6 +77,8 @@ TEST_F(Api, BodiesThatAreNotOneJsonValue) {
       {200, good + " x", false},
       {200, good + good, false},
       {200, "\xEF\xBB\xBF" + good, false},
+      {200, good + std::string(1, '\0'), false},  // the lexer would end the text there
+      {200, good + std::string("\0x", 2), false},
       {200, "null", false},
       {200, "[]", false},
       {200, "\"ticket\"", false},

@@ -168,8 +168,10 @@ vx::Result<json, ApiError> read_json_response(Reply& reply) {
 namespace detail {
 
 vx::Result<json, ApiError> parse_reply_body(std::string_view body) {
-  // The JSON lexer would skip a byte-order mark; a reply is one JSON value and white space only.
+  // The JSON lexer would skip a byte-order mark, and takes a NUL byte for the end of the text; a
+  // reply is one JSON value and white space only.
   if (body.substr(0, 3) == "\xEF\xBB\xBF") return vx::Err(ApiError::BadReply);
+  if (body.find('\0') != std::string_view::npos) return vx::Err(ApiError::BadReply);
   json value = json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return vx::Err(ApiError::BadReply);
   return value;
