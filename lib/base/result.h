@@ -12,6 +12,9 @@ namespace vx {
 // Wraps an error value so that Result<T, E> can be built from it unambiguously, also when T == E.
 template <class E>
 struct Err {
+  // A constructor rather than an aggregate: parenthesised aggregate initialisation (vx::Err(e))
+  // is not in every compiler's C++20 yet.
+  explicit Err(E e) : error(std::move(e)) {}
   E error;
 };
 template <class E>

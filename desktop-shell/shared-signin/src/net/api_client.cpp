@@ -162,19 +162,20 @@ vx::Result<json, ApiError> read_json_response(Reply& reply) {
   const auto deadline = Clock::now() + t.settings.body_timeout;
   if (!t.drive(deadline, [] { return false; })) return vx::Err(ApiError::BadReply);
   if (t.result != CURLE_OK || t.too_large) return vx::Err(ApiError::BadReply);
-  // A reply is one JSON value and white space only. The JSON lexer would skip a byte-order mark,
-  // and takes a NUL byte for the end of its input, so that whatever follows one went unseen; a raw
-  // NUL is valid nowhere in JSON text.
-  const std::string_view body(t.body);
-  if (body.substr(0, 3) == "\xEF\xBB\xBF" || body.find('\0') != std::string_view::npos) {
-    return vx::Err(ApiError::BadReply);
-  }
-  json value = json::parse(t.body, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return vx::Err(ApiError::BadReply);
-  return value;
+  return detail::parse_reply_body(t.body);
 }
 
 namespace detail {
+
+vx::Result<json, ApiError> parse_reply_body(std::string_view body) {
+  // The JSON lexer would skip a byte-order mark, and takes a NUL byte for the end of the text; a
+  // reply is one JSON value and white space only.
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") return vx::Err(ApiError::BadReply);
+  if (body.find('\0') != std::string_view::npos) return vx::Err(ApiError::BadReply);
+  json value = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return vx::Err(ApiError::BadReply);
+  return value;
+}
 
 bool valid_header_value(std::string_view value) {
   for (unsigned char c : value) {
@@ -263,19 +264,41 @@ vx::Result<json, ApiError> call(SigninClient& client, std::string_view path, con
 
 }  // namespace
 
+namespace detail {
+
+vx::Result<ClientSession, ApiError> session_from_reply(const json& value) {
+  std::optional<std::string> user_id;
+  if (value.is_object()) {
+    if (auto user = value.find("user"); user != value.end()) user_id = string_field(*user, "id");
+  }
+  if (!user_id || user_id->empty()) return vx::Err(ApiError::BadReply);
+  auto token = string_field(value, "token");
+  if (!token) return vx::Err(ApiError::BadReply);
+  auto refresh = string_field(value, "refreshToken");
+  if (!refresh) return vx::Err(ApiError::BadReply);
+  return ClientSession{std::move(*user_id), std::move(*token), std::move(*refresh)};
+}
+
+vx::Result<std::string, ApiError> ticket_from_reply(const json& value) {
+  auto ticket = string_field(value, "ticket");
+  if (!ticket || ticket->size() < TICKET_MIN_LEN) return vx::Err(ApiError::BadReply);
+  return std::move(*ticket);
+}
+
+vx::Result<RefreshedTokens, ApiError> tokens_from_reply(const json& value) {
+  auto token = string_field(value, "token");
+  if (!token) return vx::Err(ApiError::BadReply);
+  auto refresh = string_field(value, "refreshToken");
+  if (!refresh) return vx::Err(ApiError::BadReply);
+  return RefreshedTokens{std::move(*token), std::move(*refresh)};
+}
+
+}  // namespace detail
+
 vx::Result<ClientSession, ApiError> exchange_ticket(SigninClient& client, std::string_view ticket) {
   auto value = call(client, "/api/sso/client-session", json{{"ticket", ticket}});
   if (!value) return vx::Err(value.error());
-  std::optional<std::string> user_id;
-  if (value->is_object()) {
-    if (auto user = value->find("user"); user != value->end()) user_id = string_field(*user, "id");
-  }
-  if (!user_id || user_id->empty()) return vx::Err(ApiError::BadReply);
-  auto token = string_field(*value, "token");
-  if (!token) return vx::Err(ApiError::BadReply);
-  auto refresh = string_field(*value, "refreshToken");
-  if (!refresh) return vx::Err(ApiError::BadReply);
-  return ClientSession{std::move(*user_id), std::move(*token), std::move(*refresh)};
+  return detail::session_from_reply(*value);
 }
 
 vx::Result<std::string, ApiError> mint_ticket(SigninClient& client, std::string_view access_token) {
@@ -283,20 +306,14 @@ vx::Result<std::string, ApiError> mint_ticket(SigninClient& client, std::string_
   if (!detail::valid_header_value(authorization)) return vx::Err(ApiError::Unavailable);
   auto value = call(client, "/api/sso/ticket", json{{"panel", "zept-desktop"}}, authorization);
   if (!value) return vx::Err(value.error());
-  auto ticket = string_field(*value, "ticket");
-  if (!ticket || ticket->size() < TICKET_MIN_LEN) return vx::Err(ApiError::BadReply);
-  return std::move(*ticket);
+  return detail::ticket_from_reply(*value);
 }
 
 vx::Result<RefreshedTokens, ApiError> refresh_session(SigninClient& client,
                                                       std::string_view refresh_token) {
   auto value = call(client, "/api/auth/refresh", json{{"refreshToken", refresh_token}});
   if (!value) return vx::Err(value.error());
-  auto token = string_field(*value, "token");
-  if (!token) return vx::Err(ApiError::BadReply);
-  auto refresh = string_field(*value, "refreshToken");
-  if (!refresh) return vx::Err(ApiError::BadReply);
-  return RefreshedTokens{std::move(*token), std::move(*refresh)};
+  return detail::tokens_from_reply(*value);
 }
 
 void logout_everywhere(SigninClient& client, std::string_view refresh_token) {

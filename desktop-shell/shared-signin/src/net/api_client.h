@@ -103,6 +103,13 @@ vx::Result<RefreshedTokens, ApiError> refresh_session(SigninClient& client,
 void logout_everywhere(SigninClient& client, std::string_view refresh_token);
 
 namespace detail {
+// The reading of a 2xx reply, apart from the transfer: its body as one JSON value (white space
+// around it, nothing else, no byte-order mark), then the fields that each call takes from it.
+vx::Result<nlohmann::json, ApiError> parse_reply_body(std::string_view body);
+vx::Result<ClientSession, ApiError> session_from_reply(const nlohmann::json& value);
+vx::Result<std::string, ApiError> ticket_from_reply(const nlohmann::json& value);
+vx::Result<RefreshedTokens, ApiError> tokens_from_reply(const nlohmann::json& value);
+
 // Whether "Bearer " + token may go into a header: no control character but tab, no DEL.
 bool valid_header_value(std::string_view value);
 // Sends one POST of `body` (compact JSON, members in key order) to API_BASE + path and waits for
