@@ -159,7 +159,7 @@ struct LockHolding {
 namespace {
 
 vx::Err<LockFailure> failure(std::optional<std::string> text = std::nullopt) {
-  return {LockFailure{std::move(text)}};
+  return vx::Err<LockFailure>(LockFailure{std::move(text)});
 }
 
 vx::Result<DeviceLock, LockFailure> hold(UniqueFd dir, UniqueFd file, std::filesystem::path path) {
