@@ -1,6 +1,8 @@
 """Start-up of the shell against the bare engine, on the same local https page:
 
-    python3 bench/startup/startup_bench.py BUILD_DIR [runs]     (default 7 runs)
+    python3 bench/startup/startup_bench.py BUILD_DIR [runs] [--shell PROGRAM]   (default 7 runs)
+
+--shell measures another build of the shell (an older one, say) against this build's bare window.
 
 The bare engine is tests/smoke/browser.cpp: one GTK window, one web view, the address. Each run
 starts, in this order and each in a fresh tests/testenv --platform (new network, display, bus and
@@ -13,6 +15,7 @@ included (the values the shell gives WebKit itself). Prints the medians, the rat
 goals, and where the shell's time goes (its VELMO_STARTUP_TRACE=1 marks).
 """
 
+import argparse
 import json
 import os
 import statistics
@@ -39,12 +42,15 @@ def in_testenv(cmd, env):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("build")
+    parser.add_argument("runs", nargs="?", type=int, default=7)
+    parser.add_argument("--shell")
+    opts = parser.parse_args()
+    build = os.path.abspath(opts.build)
+    runs = opts.runs
     start = [sys.executable, os.path.join(HERE, "one_start.py")]
-    shell = os.path.join(build, "src", "velmo-pelarinth")
+    shell = os.path.abspath(opts.shell or os.path.join(build, "src", "velmo-pelarinth"))
     bare = os.path.join(build, "tests", "smoke", "velmo_smoke_browser")
     cases = [
         ("bare window", start + [bare, PANEL], []),

@@ -115,6 +115,14 @@ class StartupTest(harness.TestCase):
         self.assertEqual([p for p in seen if p in phases], phases)
         self.assertIn("web process launched", seen)
 
+    def test_http_client_library_stays_unloaded_without_a_sign_in_request(self):
+        # libcurl and the libraries it brings are opened when a sign-in request needs them, not
+        # mapped and relocated at every start.
+        p = self.shell()
+        self.platform.wait_report(type="load")
+        with open("/proc/%d/maps" % p.pid) as f:
+            self.assertNotIn("libcurl", f.read())
+
     def test_webkit_variables_default_to_one_only_when_absent(self):
         self.platform.set_scenario(head=GLOBALS)
         p = self.shell(WEBKIT_DISABLE_DMABUF_RENDERER=None, WEBKIT_DISABLE_COMPOSITING_MODE="0")
