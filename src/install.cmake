@@ -1,4 +1,5 @@
-# Install layout: the program, its desktop entry and its icons in the hicolor theme.
+# Install layout: the program, its desktop entry, its icons in the hicolor theme and the bundle
+# icons where the program names them (VELMO_BUNDLE_ICON_DIR).
 include(GNUInstallDirs)
 set(VELMO_APP_ID io.velmo.desktop.pelarinth)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/main/desktop/${VELMO_APP_ID}.desktop
@@ -12,3 +13,6 @@ foreach(pair "32x32.png:32x32" "128x128.png:128x128" "128x128@2x.png:256x256" "i
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
           RENAME ${VELMO_APP_ID}.png)
 endforeach()
+install(FILES ${VELMO_ICON_DIR}/32x32.png ${VELMO_ICON_DIR}/128x128.png
+              ${VELMO_ICON_DIR}/128x128@2x.png ${VELMO_ICON_DIR}/icon.png ${VELMO_ICON_DIR}/icon.ico
+        DESTINATION ${VELMO_BUNDLE_ICON_DIR})

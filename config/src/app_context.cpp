@@ -16,7 +16,7 @@ constexpr const char kVersion[] = "1.0.0";
 constexpr const char kIdentifier[] = "io.velmo.desktop.pelarinth";
 
 std::vector<std::string> bundle_icons() {
-  const std::string dir = VELMO_DESKTOP_ICON_DIR;
+  const std::string dir = VELMO_BUNDLE_ICON_DIR;
   return {dir + "/32x32.png", dir + "/128x128.png", dir + "/128x128@2x.png", dir + "/icon.png",
           dir + "/icon.ico"};
 }

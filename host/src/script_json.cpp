@@ -62,28 +62,6 @@ namespace {
 // page has no business nesting deeper than this.
 constexpr int kMaxDepth = 256;
 
-// The limit over raw text, brackets in strings aside (for text that is not parsed).
-bool brackets_within_limit(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 // String bytes that stand for themselves: printable ASCII (DEL included) but the quote and the
 // backslash.
 constexpr std::array<bool, 256> make_plain_table() {
@@ -112,12 +90,75 @@ const char* skip_plain(const char* p, const char* end) {
   return p;
 }
 
+// The value of the four hex digits at `s`, or -1 when they are not four hex digits.
+int hex4(const char* s) {
+  int value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char c = s[i];
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool is_high_surrogate(int unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(int unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// JSON.stringify writes half of a surrogate pair that stands alone (a page's text cut in the
+// middle of a pair, say) as a \u escape, which nlohmann refuses. In `token`, a whole string token
+// with its quotes, every such escape becomes \ufffd in `out`; false (and `out` untouched) when
+// there is none. Other escapes stay as they are, for nlohmann to judge.
+bool mend_lone_surrogates(std::string_view token, std::string& out) {
+  const std::size_t n = token.size();
+  bool mended = false;
+  std::size_t copied = 0;  // once mended: the token bytes before this are in `out`
+  std::size_t i = 0;
+  while (i < n) {
+    if (token[i] != '\\') {
+      ++i;
+      continue;
+    }
+    const int unit = i + 6 <= n && token[i + 1] == 'u' ? hex4(token.data() + i + 2) : -1;
+    if (!is_high_surrogate(unit) && !is_low_surrogate(unit)) {
+      i += 2;  // a backslash and the byte it escapes (the hex digits of \uXXXX are plain)
+      continue;
+    }
+    if (is_high_surrogate(unit) && i + 12 <= n && token[i + 6] == '\\' && token[i + 7] == 'u' &&
+        is_low_surrogate(hex4(token.data() + i + 8))) {
+      i += 12;  // a whole pair
+      continue;
+    }
+    if (!mended) out.clear();
+    mended = true;
+    out.append(token, copied, i - copied);
+    out += "\\ufffd";
+    i += 6;
+    copied = i;
+  }
+  if (mended) out.append(token, copied);
+  return mended;
+}
+
 // One pass over the text: checks the grammar and the nesting limit and builds the value. Large
 // payloads are mostly long strings of plain ASCII (base64 text), which are copied in one go; a
 // string with escapes or other bytes and every number go to nlohmann's parser as a token of their
 // own, so their values and the rules for them (UTF-8, escapes, number types and ranges) stay
-// nlohmann's. Accepts exactly what nlohmann::json::parse accepts (a leading UTF-8 byte order mark
-// included) within the limit.
+// nlohmann's. Accepts what nlohmann::json::parse accepts (a leading UTF-8 byte order mark
+// included) within the limit, with two differences that make it take every text JSON.stringify
+// writes and nothing after it: a lone surrogate escape reads as U+FFFD, and any byte after the
+// value, a NUL byte included, is refused.
 class Parser {
  public:
   explicit Parser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
@@ -126,10 +167,8 @@ class Parser {
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
     if (!value(out, 0)) return false;
     skip_blanks();
-    if (p_ == end_) return true;
-    // nlohmann reads a NUL byte between tokens as the end of the input and ignores the rest,
-    // whose brackets still count against the nesting limit.
-    return *p_ == '\0' && brackets_within_limit(std::string_view(p_, end_ - p_));
+    // Anything after the value is refused, a NUL byte too (nlohmann would stop reading there).
+    return p_ == end_;
   }
 
  private:
@@ -231,7 +270,11 @@ class Parser {
       if (*q == '\\' && ++q == end_) return false;
     }
     if (q == end_) return false;
-    nlohmann::json token = nlohmann::json::parse(p_, q + 1, nullptr, /*allow_exceptions=*/false);
+    std::string_view source(p_, q + 1 - p_);
+    std::string mended;
+    if (mend_lone_surrogates(source, mended)) source = mended;
+    nlohmann::json token =
+        nlohmann::json::parse(source.begin(), source.end(), nullptr, /*allow_exceptions=*/false);
     auto* text = token.get_ptr<std::string*>();
     if (!text) return false;
     out = std::move(*text);

@@ -18,8 +18,9 @@ std::string to_script_json(const nlohmann::ordered_json& value);
 // A JS string literal (double-quoted JSON string) for `text`, through to_script_json.
 std::string js_string_literal(std::string_view text);
 
-// Parses JSON text without throwing; discarded (is_discarded()) on failure or when arrays and
-// objects nest deeper than 256 levels.
+// Parses JSON text without throwing; discarded (is_discarded()) on failure, on any byte after the
+// value (a NUL byte included) or when arrays and objects nest deeper than 256 levels. Takes every
+// text JSON.stringify writes: an escaped surrogate that is not half of a pair reads as U+FFFD.
 nlohmann::json parse_json(std::string_view text);
 
 }  // namespace host::detail

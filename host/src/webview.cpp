@@ -7,6 +7,7 @@
 
 #include "app_impl.h"
 #include "host/main_thread.h"
+#include "host/runtime.h"
 #include "live_handle.h"
 #include "main_thread_detail.h"
 #include "script_json.h"
@@ -38,7 +39,7 @@ auto with_view(WebView::Impl& wv, F op) {
 
 struct ClearCall {
   std::shared_ptr<WebView::Impl> webview;
-  std::function<void()> done;
+  std::function<void(vx::Status)> done;  // on the main thread, once the engine has finished
 };
 
 void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
@@ -46,7 +47,11 @@ void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
   GError* raw = nullptr;
   webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &raw);
   vx::glib::ErrorPtr error(raw);
-  if (error) std::fprintf(stderr, "host: clearing website data failed: %s\n", error->message);
+  vx::Status outcome;
+  if (error) {
+    std::fprintf(stderr, "host: clearing website data failed: %s\n", error->message);
+    outcome = vx::err(std::string("clearing website data failed: ") + error->message);
+  }
   auto& wv = *call->webview;
   if (--wv.clears_in_flight == 0) {
     auto loads = std::move(wv.loads_after_clear);
@@ -55,7 +60,36 @@ void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
       for (auto& uri : loads) webkit_web_view_load_uri(wv.view, uri.c_str());
     }
   }
-  if (call->done) call->done();
+  if (call->done) call->done(std::move(outcome));
+}
+
+// Starts the clearing on the main thread; `done` (may be empty) follows on the main thread.
+void start_clear(const std::shared_ptr<WebView::Impl>& webview, WebKitWebView* view,
+                 std::function<void(vx::Status)> done) {
+  assert_main_thread("start_clear");
+  auto* manager = webkit_web_view_get_website_data_manager(view);
+  auto* call = new ClearCall{webview, std::move(done)};
+  ++webview->clears_in_flight;
+  webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, on_cleared, call);
+}
+
+// Hands `outcome` to `then` on a runtime worker.
+void resume(WebView::Then then, vx::Status outcome) {
+  runtime().spawn([then = std::move(then), outcome = std::move(outcome)]() mutable {
+    then(std::move(outcome));
+  });
+}
+
+// Queues `op(view, then)` for the main thread with the live WebKitWebView; when the web view is
+// gone or the loop has ended, `then` gets that failure instead. `op` sees to `then` itself.
+template <class Op>
+void post_with_view(const std::shared_ptr<WebView::Impl>& webview, WebView::Then then, Op op) {
+  vx::Status queued = post_to_main([webview, then, op = std::move(op)]() mutable {
+    assert_main_thread("host web-view operation");
+    if (!webview->view) return resume(std::move(then), vx::err(gone_text(webview->label)));
+    op(webview->view, std::move(then));
+  });
+  if (!queued) resume(std::move(then), std::move(queued));
 }
 
 void on_shown_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -111,33 +145,46 @@ vx::Status WebView::clear_all_browsing_data() {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
+    vx::Status outcome;
   };
   auto wait = std::make_shared<Wait>();
   bool waiting = !on_main_thread();
   auto st = with_view(*impl_, [&](WebKitWebView* v) {
-    auto* manager = webkit_web_view_get_website_data_manager(v);
-    auto* call = new ClearCall{impl_, nullptr};
+    std::function<void(vx::Status)> done;
     if (waiting) {
-      call->done = [wait] {
+      done = [wait](vx::Status outcome) {
         std::lock_guard lock(wait->m);
         wait->done = true;
+        wait->outcome = std::move(outcome);
         wait->cv.notify_all();
       };
     }
-    ++impl_->clears_in_flight;
-    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, on_cleared,
-                                      call);
+    start_clear(impl_, v, std::move(done));
   });
   if (!st || !waiting) return st;
   std::unique_lock lock(wait->m);
   while (!wait->cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return wait->done; })) {
     if (detail::loop_ended()) return vx::err("the event loop has ended");
   }
-  return {};
+  return wait->outcome;
 }
 
 vx::Status WebView::run(std::function<void(WebKitWebView*)> fn) {
   return with_view(*impl_, [&fn](WebKitWebView* v) { fn(v); });
+}
+
+void WebView::clear_all_browsing_data(Then then) {
+  post_with_view(impl_, std::move(then), [webview = impl_](WebKitWebView* v, Then then) {
+    start_clear(webview, v,
+                [then = std::move(then)](vx::Status outcome) { resume(then, std::move(outcome)); });
+  });
+}
+
+void WebView::run(std::function<void(WebKitWebView*)> fn, Then then) {
+  post_with_view(impl_, std::move(then), [fn = std::move(fn)](WebKitWebView* v, Then then) {
+    fn(v);
+    resume(std::move(then), {});
+  });
 }
 
 void deliver_event(WebView::Impl& wv, std::string_view event, const std::string& payload_script) {

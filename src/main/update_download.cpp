@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "update_base64.h"
-#include "update_fd.h"
 #include "update_name.h"
 #include "update_signature.h"
 
@@ -34,16 +32,8 @@ vx::Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
   return {};
 }
 
-// The download directory sits in the shared temporary directory under a fixed name, and the
-// installer checked in it is later started by its path. A directory that another user made (or
-// that anyone may write to) would let that user swap the file between the check and the start.
-vx::Status check_private_dir(const std::filesystem::path& dir) {
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return vx::err(errno_text());
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH) != 0) {
-    return vx::err("download directory is not private to this user");
-  }
-  return {};
+std::string name_of(const UpdateDownload& d) {
+  return d.path->filename().string();
 }
 
 }  // namespace
@@ -53,21 +43,18 @@ vx::Result<std::filesystem::path> begin_download(UpdateSlot& slot, std::string_v
                                                  const std::filesystem::path& dir) {
   auto name = sanitise_installer_name(filename);
   if (!name) return vx::err(name.error());
+  auto folder = open_download_folder(dir);
+  if (!folder) return vx::err(folder.error());
+  auto id = create_download_file(**folder, *name);
+  if (!id) return vx::err(id.error());
 
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);  // 0777, the umask applies
-  if (ec) return vx::err(ec.message());
-  if (auto own = check_private_dir(dir); !own) return vx::err(own.error());
-
-  std::filesystem::path file = dir / *name;
-  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return vx::err(errno_text());
-  if (auto closed = fd.close(); !closed) return vx::err(closed.error());
-
+  std::filesystem::path file = (*folder)->path / *name;
   slot.with_lock([&](UpdateDownload& d) {
     d.path = file;
     d.total = total;
     d.received = 0;
+    d.folder = *folder;
+    d.file = *id;
   });
   return file;
 }
@@ -82,12 +69,13 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
       slot.with_lock([&](UpdateDownload& d) -> vx::Result<std::pair<std::uint64_t, std::uint64_t>> {
         if (!d.path) return vx::err("no download in progress");
         // Not created when missing: a download removed since it began fails here.
-        Fd fd(::open(d.path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-        if (fd.get() < 0) return vx::err(errno_text());
-        if (auto written = write_all(fd.get(), bytes->data(), bytes->size()); !written) {
+        struct stat st {};
+        auto fd = open_download_file(*d.folder, name_of(d), O_WRONLY | O_APPEND, d.file, st);
+        if (!fd) return vx::err(fd.error());
+        if (auto written = write_all(fd->get(), bytes->data(), bytes->size()); !written) {
           return vx::err(written.error());
         }
-        if (auto closed = fd.close(); !closed) return vx::err(closed.error());
+        if (auto closed = fd->close(); !closed) return vx::err(closed.error());
         d.received += bytes->size();
         return std::pair{d.received, d.total};
       });
@@ -98,42 +86,48 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
 vx::Result<CheckedInstaller> check_download(UpdateSlot& slot, std::string_view public_key) {
   const UpdateDownload d = slot.snapshot();
   if (!d.path) return vx::err("no download in progress");
-  if (auto own = check_private_dir(d.path->parent_path()); !own) return vx::err(own.error());
+  if (auto own = check_private(*d.folder); !own) return vx::err(own.error());
+  const std::string name = name_of(d);
 
+  // Every size is read through the descriptor. A file or folder that is gone, or a file that is
+  // not the one begun, has no size to read.
   struct stat st {};
-  if (::stat(d.path->c_str(), &st) != 0 || st.st_size <= 0 ||
-      static_cast<std::uint64_t>(st.st_size) != d.received) {
+  auto fd = open_download_file(*d.folder, name, O_RDONLY, d.file, st);
+  if (!fd) return vx::err("incomplete download");
+  if (st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) != d.received) {
     return vx::err("incomplete download");
   }
   if (d.total != 0 && d.total != d.received) return vx::err("size mismatch");
 
   auto key = decode_public_key(public_key);
   if (!key) return vx::err(key.error());
-
-  // One open file for the check and the cut, so both see the same bytes.
-  Fd fd(::open(d.path->c_str(), O_RDWR | O_CLOEXEC));
-  if (fd.get() < 0) return vx::err(errno_text());
-  struct stat now {};
-  if (::fstat(fd.get(), &now) != 0 || now.st_size != st.st_size) {
-    return vx::err("incomplete download");
-  }
-  auto length = verify_signed_installer(fd.get(), d.received, *key);
+  // No writable descriptor of the shell is open now (chunks close theirs), and nobody else may
+  // open a 0600 file in a 0700 folder of this user: what is verified here stays as it is.
+  auto length = verify_signed_installer(fd->get(), d.received, *key);
   if (!length) return vx::err(length.error());
-  CheckedInstaller checked{*d.path, {}};
-  if (::pread(fd.get(), checked.trailer.data(), kTrailerSize, static_cast<off_t>(*length)) !=
-      static_cast<ssize_t>(kTrailerSize)) {
+  CheckedInstaller checked{*d.path, std::move(*fd), {}, d.folder, d.file};
+  if (::pread(checked.file.get(), checked.trailer.data(), kTrailerSize,
+              static_cast<off_t>(*length)) != static_cast<ssize_t>(kTrailerSize)) {
     return vx::err("incomplete download");
   }
-  if (::ftruncate(fd.get(), static_cast<off_t>(*length)) != 0) return vx::err(errno_text());
-  if (auto closed = fd.close(); !closed) return vx::err(closed.error());
+
+  // The cut changes nothing in the verified bytes; its descriptor is closed before the start.
+  struct stat cut_st {};
+  auto cut = open_download_file(*d.folder, name, O_WRONLY, d.file, cut_st);
+  if (!cut) return vx::err(cut.error());
+  if (::ftruncate(cut->get(), static_cast<off_t>(*length)) != 0) return vx::err(errno_text());
+  if (auto closed = cut->close(); !closed) return vx::err(closed.error());
   return checked;
 }
 
-void restore_trailer(const CheckedInstaller& installer) {
-  Fd fd(::open(installer.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (fd.get() < 0) return;
-  (void)::write(fd.get(), installer.trailer.data(), installer.trailer.size());
-  (void)fd.close();
+void restore_download(const CheckedInstaller& installer) {
+  (void)::fchmod(installer.file.get(), 0600);
+  struct stat st {};
+  auto fd = open_download_file(*installer.folder, installer.path.filename().string(),
+                               O_WRONLY | O_APPEND, installer.id, st);
+  if (!fd) return;
+  (void)::write(fd->get(), installer.trailer.data(), installer.trailer.size());
+  (void)fd->close();
 }
 
 }  // namespace velmo::update

@@ -1,4 +1,4 @@
-// An owned file descriptor for the updater's file work.
+// An owned file descriptor: the updater's folder and files, and the pipes of child starts.
 #pragma once
 
 #include <unistd.h>
@@ -13,11 +13,21 @@ namespace velmo::update {
 
 class Fd {
  public:
+  Fd() = default;
   explicit Fd(int fd) : fd_(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      (void)close();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
   ~Fd() { (void)close(); }
   int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
   // Closes now and answers a close failure (a write error may surface only here).
   vx::Status close() {
     if (fd_ < 0) return {};
@@ -28,7 +38,7 @@ class Fd {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
 }  // namespace velmo::update

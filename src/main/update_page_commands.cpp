@@ -89,8 +89,8 @@ void update_install_command(host::Request& request, host::App& app) {
 
   auto installer = update::check_download(**slot, velmo::settings::kUpdatePublicKey);
   if (!installer) return request.answer.reject(installer.error());
-  if (auto started = update::start_installer(installer->path); !started) {
-    update::restore_trailer(*installer);
+  if (auto started = update::start_installer(installer->path, installer->file.get()); !started) {
+    update::restore_download(*installer);
     return request.answer.reject(started.error());
   }
   try {

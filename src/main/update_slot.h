@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "update_folder.h"
 
 namespace velmo {
 
@@ -16,6 +19,10 @@ struct UpdateDownload {
   std::optional<std::filesystem::path> path;  // none: no download begun
   std::uint64_t total = 0;                    // announced size; 0 = not announced
   std::uint64_t received = 0;                 // bytes appended since the last begin
+  // The checked folder that holds `path` (held open: the file is reached only through it) and
+  // which file under `path`'s name the download is.
+  std::shared_ptr<const update::DownloadFolder> folder;
+  update::FileId file;
 };
 
 class UpdateSlot {

@@ -19,14 +19,13 @@ std::vector<std::string> installer_argv(const std::filesystem::path& file) {
   return {"xdg-open", file.string()};
 }
 
-vx::Status start_installer(const std::filesystem::path& file) {
-  struct stat st {};
-  if (start_with(file) == StartWith::Execute && ::stat(file.c_str(), &st) == 0) {
-    (void)::chmod(file.c_str(), 0755);  // if this fails, the start below reports why
-  }
-  if (auto started = process::start_detached(installer_argv(file), /*quiet=*/true); !started) {
-    return vx::err("Failed to start installer: " + started.error());
-  }
+vx::Status start_installer(const std::filesystem::path& file, int fd) {
+  const StartWith how = start_with(file);
+  if (how == StartWith::Execute) (void)::fchmod(fd, 0755);  // if this fails, the start says why
+  const auto argv = installer_argv(file);
+  auto started = how == StartWith::XdgOpen ? process::start_detached(argv, /*quiet=*/true)
+                                           : process::start_detached_fd(fd, argv, /*quiet=*/true);
+  if (!started) return vx::err("Failed to start installer: " + started.error());
   return {};
 }
 

@@ -78,20 +78,23 @@ void store_command(host::Request& request, const char* key, StoreJob job) {
 // given is a scheme reply that WebKit hands to the page over several main-loop turns at default
 // priority; a navigation that starts before the last of it has gone out stops the page's pending
 // call, which then fails instead of getting its answer. A low-priority idle runs after those turns.
+// Nothing waits for it: the main thread only schedules the idle, and a failure is ignored.
 void navigate_after_answer(const std::shared_ptr<host::WebView>& webview) {
   auto panel = url::parse(BUILTIN_PANEL_URL);
   if (!panel) return;
   using Pending = std::pair<std::shared_ptr<host::WebView>, url::Url>;
-  (void)webview->run([pending = Pending(webview, std::move(*panel))](WebKitWebView*) {
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer data) -> gboolean {
-          auto* p = static_cast<Pending*>(data);
-          (void)p->first->navigate(p->second);
-          return G_SOURCE_REMOVE;
-        },
-        new Pending(pending), [](gpointer data) { delete static_cast<Pending*>(data); });
-  });
+  webview->run(
+      [pending = Pending(webview, std::move(*panel))](WebKitWebView*) {
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer data) -> gboolean {
+              auto* p = static_cast<Pending*>(data);
+              (void)p->first->navigate(p->second);
+              return G_SOURCE_REMOVE;
+            },
+            new Pending(pending), [](gpointer data) { delete static_cast<Pending*>(data); });
+      },
+      [](vx::Status) {});
 }
 
 }  // namespace
@@ -131,11 +134,15 @@ void signin_forget_here_command(host::Request& request, host::App&) {
     // act on it a second time.
     LAST_SEEN_SIGNED_OUT_AT.exchange(signin::read_signed_out_at(signin::signin_dir()));
     signin_log("forget: this app clears its cookies now");
-    (void)webview->clear_all_browsing_data();
-    // The answer goes out before the navigation: once the page starts to unload, its pending call
-    // fails, and the page would never learn the outcome.
-    answer.resolve(*result);
-    navigate_after_answer(webview);
+    // The clearing runs on the main thread and in the engine; the task goes on in its
+    // continuation (on a worker again) once it has finished, so no worker waits for it. A failed
+    // clearing is ignored.
+    webview->clear_all_browsing_data([answer, webview, signed_out = *result](vx::Status) {
+      // The answer goes out before the navigation: once the page starts to unload, its pending
+      // call fails, and the page would never learn the outcome.
+      answer.resolve(signed_out);
+      navigate_after_answer(webview);
+    });
   });
 }
 

@@ -1,6 +1,8 @@
 // The five sign-in commands of the panel page, as the dispatcher runs them. velmo_signin_state is
 // sync (main thread); the four others are async and hand their lock, store and API work to the
-// runtime's blocking pool as one job, so neither the main thread nor a runtime worker waits on it.
+// runtime's blocking pool as one job, so neither the main thread nor a runtime worker waits on it;
+// velmo_signin_forget_here's web-view steps after the job go through the web view's continuation
+// forms, which hold no worker either.
 //
 // Answers: true / false, or an error word: "no" (not the application's own page; every command
 // but velmo_signin_forget checks it), "worker" (the job ended without a result), and the sign-in

@@ -138,9 +138,12 @@ TEST(AppContext, BundleIconFiles) {
   ASSERT_EQ(icons.size(), std::size(names));
   for (size_t i = 0; i < icons.size(); ++i) {
     SCOPED_TRACE(icons[i]);
+    // Where the installed program finds them, under the install prefix; the files are those of the
+    // source folder, which the install copies there.
+    EXPECT_EQ(icons[i], std::string(VELMO_BUNDLE_ICON_DIR "/") + names[i]);
     EXPECT_EQ(icons[i].front(), '/');
-    EXPECT_TRUE(icons[i].ends_with(std::string("/desktop-icons/") + names[i]));
-    const std::vector<std::uint8_t> b = read_file(icons[i]);
+    const std::vector<std::uint8_t> b =
+        read_file(std::string(VELMO_CONFIG_DIR "/desktop-icons/") + names[i]);
     if (sizes[i] != 0) {
       ASSERT_GE(b.size(), 33u);
       EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "\x89PNG\r\n\x1a\n");

@@ -77,6 +77,10 @@ TEST_F(Api, BodiesThatAreNotOneJsonValue) {
       {200, good + " x", false},
       {200, good + good, false},
       {200, "\xEF\xBB\xBF" + good, false},
+      // The JSON lexer stops at a NUL byte; what follows one is still part of the body.
+      {200, good + std::string("\0", 1), false},
+      {200, good + std::string("\0junk", 5), false},
+      {200, good + std::string(" \0 ", 3), false},
       {200, "null", false},
       {200, "[]", false},
       {200, "\"ticket\"", false},

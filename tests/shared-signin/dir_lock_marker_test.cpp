@@ -1,17 +1,22 @@
 // The sign-in directory, the device lock and the sign-out marker, on real files.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "env_guard.h"
+#include "files.h"
 #include "scratch_dir.h"
 #include "shared-signin/src/device_lock.h"
 #include "shared-signin/src/marker.h"
@@ -25,26 +30,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Sets a file's modification time to the wall clock now minus `age` (negative: the future).
-void set_age(const fs::path& p, std::chrono::nanoseconds age) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  long long ns = static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec - age.count();
-  timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000},
-                       {ns / 1'000'000'000, ns % 1'000'000'000}};
-  ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
-}
+using testing::set_age;
+using testing::slurp;
+using testing::spit;
 
 TEST(SigninDir, FollowsTheEnvironment) {
   struct Case {
@@ -97,6 +85,108 @@ TEST(DeviceLock, TakesHoldsAndReleasesTheFile) {
   spit(file, "someone else's\n");  // a second release must not touch a new holder's file
   lock->release();
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(DeviceLock, ReleaseRemovesOnlyTheFileItCreated) {
+  // A holder held up for longer than the stale age (stopped, say) finds on its release that a
+  // taker has replaced its file: that file belongs to the new holder and stays.
+  testing::ScratchDir scratch;
+  const fs::path file = scratch.path() / "device.lock";
+  for (bool by_destructor : {false, true}) {
+    std::optional<DeviceLock> lock;
+    {
+      auto taken = acquire_device_lock(scratch.path(), 0s);
+      ASSERT_TRUE(taken);
+      lock.emplace(std::move(*taken));
+    }
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    spit(file, "4242\n");
+    if (by_destructor) {
+      lock.reset();
+    } else {
+      lock->release();
+    }
+    EXPECT_EQ(slurp(file), "4242\n");
+    ASSERT_EQ(unlink(file.c_str()), 0);
+  }
+}
+
+TEST(DeviceLock, ThreadsTakeTurns) {
+  testing::ScratchDir scratch;
+  std::atomic<int> inside{0}, overlaps{0}, takes{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int r = 0; r < 25; ++r) {
+        auto lock = acquire_device_lock(scratch.path(), 10s);
+        if (!lock) continue;
+        if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+        takes.fetch_add(1);
+        std::this_thread::sleep_for(200us);
+        inside.fetch_sub(1);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(takes.load(), 8 * 25);
+}
+
+// A peer that knows only the plain protocol: exclusive creation, and removal of a file whose time
+// lies more than 20 s back. Polls for `span`; true when it ever got the lock.
+bool plain_peer_gets_lock(const fs::path& dir, std::chrono::seconds span) {
+  const fs::path file = dir / "device.lock";
+  const auto end = Clock::now() + span;
+  while (Clock::now() < end) {
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return true;
+    }
+    struct stat st {};
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (stat(file.c_str(), &st) == 0 && detail::lock_age_is_stale(now, st.st_mtim)) {
+      unlink(file.c_str());
+      continue;
+    }
+    std::this_thread::sleep_for(40ms);
+  }
+  return false;
+}
+
+TEST(DeviceLock, AHeldLockStaysFreshPastTheStaleAgeForEveryTaker) {
+  // The start-up hand-off may hold the lock across two requests of up to 16 s each.
+  testing::ScratchDir scratch;
+  const fs::path file = scratch.path() / "device.lock";
+  auto lock = acquire_device_lock(scratch.path(), 0s);
+  ASSERT_TRUE(lock);
+  pid_t peer = fork();
+  ASSERT_GE(peer, 0);
+  if (peer == 0) _exit(plain_peer_gets_lock(scratch.path(), STALE_LOCK_AGE + 3s) ? 1 : 0);
+  pid_t ours = fork();
+  ASSERT_GE(ours, 0);
+  if (ours == 0) {
+    // This program's own takers, in another process, with the lock's usual wait, again and again.
+    const auto end = Clock::now() + STALE_LOCK_AGE + 3s;
+    while (Clock::now() < end) {
+      if (acquire_device_lock(scratch.path(), LOCK_TIMEOUT)) _exit(1);
+    }
+    _exit(0);
+  }
+  double oldest = 0;
+  int status = 0;
+  while (waitpid(peer, &status, WNOHANG) == 0) {
+    oldest = std::max(oldest, testing::age_seconds(file));
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the peer took a live lock";
+  waitpid(ours, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "one of ours took a live lock";
+  EXPECT_LT(oldest, LOCK_RENEW_INTERVAL.count() + 1.0);
+  EXPECT_EQ(slurp(file), std::to_string(getpid()) + "\n");
+  lock->release();
+  EXPECT_TRUE(plain_peer_gets_lock(scratch.path(), 1s)) << "released, the peer gets it at once";
 }
 
 TEST(DeviceLock, GuardReleasesOnDestructionAndMove) {
@@ -173,34 +263,55 @@ TEST(DeviceLock, TimeoutBoundsTheWait) {
   }
 }
 
-TEST(DeviceLock, UndeletableStaleLockIsWaitedOut) {
-  // The taker runs in a child without the right to remove the file: a user other than the
-  // directory's owner (root may remove anything, so a root test drops to nobody).
-  testing::ScratchDir scratch;
-  const fs::path dir = scratch.path() / "locks";
-  fs::create_directory(dir);
-  const fs::path file = dir / "device.lock";
-  spit(file, "1\n");
-  set_age(file, 30s);
-  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(dir.c_str(), geteuid() == 0 ? 0755 : 0500), 0);
+// Runs `body` in a child process that sees `dir` mounted read-only (a mount namespace of its own;
+// without root, a user namespace in which this user is root). The child's exit code is `body`'s;
+// kCannotMount when no namespace could be made.
+constexpr int kCannotMount = 77;
+int in_read_only_mount(const fs::path& dir, const std::function<int()>& body) {
   pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return -1;
   if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-    auto start = Clock::now();
-    auto lock = acquire_device_lock(dir, 200ms);
-    if (lock) _exit(1);
-    if (lock.error().text) _exit(2);
-    if (Clock::now() - start < 200ms) _exit(3);
-    _exit(0);
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (uid == 0) {
+      if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
+    } else {
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(kCannotMount);
+      spit("/proc/self/setgroups", "deny");
+      spit("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+      spit("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      _exit(kCannotMount);
+    }
+    _exit(body());
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken, 2: failed with text, 3: no wait, 10: no setuid";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DeviceLock, UndeletableStaleLockIsWaitedOut) {
+  testing::ScratchDir scratch;
+  const fs::path dir = scratch.path() / "locks";
+  fs::create_directory(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  const fs::path file = dir / "device.lock";
+  spit(file, "1\n");
+  set_age(file, 30s);
+  const int code = in_read_only_mount(dir, [&] {
+    auto start = Clock::now();
+    auto lock = acquire_device_lock(dir, 200ms);
+    if (lock) return 1;
+    if (lock.error().text) return 2;
+    if (Clock::now() - start < 200ms) return 3;
+    return 0;
+  });
+  if (code == kCannotMount) GTEST_SKIP() << "no mount namespace";
+  EXPECT_EQ(code, 0) << "1: taken, 2: failed with text, 3: no wait";
   EXPECT_TRUE(fs::exists(file));
-  chmod(dir.c_str(), 0700);
 }
 
 TEST(DeviceLock, FailuresToMakeTheDirectoryOrFileCarryText) {
@@ -211,15 +322,20 @@ TEST(DeviceLock, FailuresToMakeTheDirectoryOrFileCarryText) {
   ASSERT_FALSE(lock);
   ASSERT_TRUE(lock.error().text);
   EXPECT_FALSE(lock.error().text->empty());
-  // A directory that can be made, in which the lock file cannot (its path is too long).
-  fs::path deep = scratch.path();
-  while (deep.string().size() + 201 < 4090) deep /= std::string(200, 'd');
-  deep /= std::string(4090 - deep.string().size() - 1, 'e');
-  auto start = Clock::now();
-  auto refused = acquire_device_lock(deep, 3s);
-  ASSERT_FALSE(refused);
-  ASSERT_TRUE(refused.error().text);
-  EXPECT_LT(Clock::now() - start, 1s) << "no waiting for a lock that can never be made";
+  // A directory that exists, in which the lock file cannot be made.
+  const fs::path dir = scratch.path() / "read-only";
+  fs::create_directory(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  const int code = in_read_only_mount(dir, [&] {
+    auto start = Clock::now();
+    auto refused = acquire_device_lock(dir, 3s);
+    if (refused) return 1;
+    if (!refused.error().text) return 2;
+    if (Clock::now() - start > 1s) return 3;
+    return 0;
+  });
+  if (code == kCannotMount) GTEST_SKIP() << "no mount namespace";
+  EXPECT_EQ(code, 0) << "1: taken, 2: failed without text, 3: waited for a lock never possible";
 }
 
 TEST(DeviceLock, SomethingElseInTheLockFilesPlaceIsALiveLock) {

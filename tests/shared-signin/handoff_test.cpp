@@ -33,6 +33,21 @@ TEST(SafeNextPath, WorkedExamples) {
       {"\t\nhttps://H/p\xE2\x80\x83", "/p", "%2Fp"},
       {"/", "/", "%2F"},
       {"//", "/", "%2F"},
+      // What the URL standard reads as a second slash, in a path that would leave the origin
+      {"https://app.velmo.ir/\\evil.example/x", "/", "%2F"},
+      {"https://app.velmo.ir/\t/evil.example/x", "/", "%2F"},
+      {"https://H/\\\\evil.example", "/", "%2F"},
+      {"https://H/\n/evil.example", "/", "%2F"},
+      {"https://H/\r\\evil.example", "/", "%2F"},
+      {"https://H/\\/evil.example", "/", "%2F"},
+      {"https://H/\\", "/", "%2F"},
+      // and the same characters further on, which stay in the path
+      {"https://H\\evil.example/x", "/x", "%2Fx"},
+      {"https://H/a\\b", "/a\\b", "%2Fa%5Cb"},
+      {"https://H/a/\\evil.example", "/a/\\evil.example", "%2Fa%2F%5Cevil.example"},
+      {"https://H/a\t/b", "/a\t/b", "%2Fa%09%2Fb"},
+      {"https://H/?\\evil.example", "/?\\evil.example", "%2F%3F%5Cevil.example"},
+      {"https://H/#\\evil.example", "/#\\evil.example", "%2F%23%5Cevil.example"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(safe_next_path(c.input), c.path) << c.input;

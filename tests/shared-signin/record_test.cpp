@@ -125,6 +125,16 @@ TEST(SharedRecordParse, AcceptsExactlyTheStoredForms) {
       {obj(kBase + R"(,"x":18446744073709551616)"), true},
       {obj(kBase + R"(,"x":1e400,"y":[-1E+999])"), true},  // valid JSON beyond a double
       {obj(kBase + R"(,"updated_at":1e400)"), false},
+      {obj(kBase + R"(,"x":[1e999,-0,0.5e-7,123456789012345678901234567890])"), true},
+      {obj(kBase + R"(,"x":1e400E7)"), false},  // one exponent only, however large the number
+      {obj(kBase + R"(,"x":01)"), false},
+      {obj(kBase + R"(,"x":1.)"), false},
+      {obj(kBase + R"(,"x":.5)"), false},
+      {obj(kBase + R"(,"x":+1)"), false},
+      {obj(kBase + R"(,"x":-)"), false},
+      {obj(kBase + R"(,"x":1e+)"), false},
+      {obj(kBase + R"(,"updated_at":-0)"), true, 0},
+      {obj(R"("v":-0,)" + kUser + "," + kTokM), false},
       {obj(R"("v":1e400,)" + kUser + "," + kTokM), false},
       // A lone surrogate escape is valid JSON: skipped like any other value, never a valid text
       {obj(kBase + R"(,"x":"\ud800","\udc00y":["\ud800\ud800","\ud83d\ude00"])"), true},
@@ -150,6 +160,13 @@ TEST(SharedRecordParse, AcceptsExactlyTheStoredForms) {
       {obj(kBase) + "x", false},
       {obj(kBase) + obj(kBase), false},
       {obj(kBase) + "\f", false},
+      // A NUL byte is a character like any other: after the value, or inside it, it spoils it.
+      {obj(kBase) + std::string("\0", 1), false},
+      {obj(kBase) + std::string("\0junk", 5), false},
+      {obj(kBase) + std::string(" \0 ", 3), false},
+      {obj(kBase + R"(,"x":")" + std::string("\0", 1) + R"(")"), false},
+      {obj(kBase + std::string(",\0\"x\":1", 7)), false},
+      {obj(kBase + ",\"x\":\"\xFF\""), false},  // not UTF-8
       {"\xEF\xBB\xBF" + obj(kBase), false},
       {"", false},
       {" ", false},
@@ -167,6 +184,32 @@ TEST(SharedRecordParse, AcceptsExactlyTheStoredForms) {
     if (r && c.ok) {
       EXPECT_EQ(r->updated_at(), c.updated_at) << c.text.substr(0, 200);
     }
+  }
+}
+
+TEST(SharedRecordParse, MessagesNeverQuoteTheText) {
+  // A stored text carries a refresh token; whatever is wrong with it, the reader's message must
+  // not repeat it.
+  const std::string secret = "Secret-0123456789";
+  const std::string head = R"({"v":1,"user_id":"u","refresh_token":")";
+  const std::string texts[] = {
+      head + secret,                    // unterminated string
+      head + secret + "\\q\"}",         // bad escape
+      head + secret + "\x01\"}",        // control character
+      head + secret + "\xC3\"}",        // not UTF-8
+      head + secret + "\"} " + secret,  // text after the value
+      head + secret + "\"}" + std::string("\0", 1) + secret,
+      head + secret + "\",\"updated_at\":" + secret + "}",
+      head + secret + "\",\"v\":1}",  // duplicate member
+      "[" + secret + "]",
+      "\"" + secret + "\"",
+  };
+  for (const auto& text : texts) {
+    std::string why;
+    EXPECT_FALSE(detail::read_record_text(text, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find("Secret"), std::string::npos) << why;
+    EXPECT_EQ(why.find("0123"), std::string::npos) << why;
   }
 }
 

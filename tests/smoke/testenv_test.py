@@ -3,8 +3,10 @@ behind, and several environments side by side."""
 
 import os
 import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -88,6 +90,49 @@ class Isolation(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(run, "pki", "ca.crt")))
         self.assertTrue(os.path.exists(os.path.join(run, "artifacts", "a")))
         subprocess.run(["rm", "-rf", parent], check=True)
+
+
+CALLER_PROBE = """
+import os, socket
+print(os.environ.get("VELMO_TESTENV_CALLER_DISPLAY"), os.environ.get("DISPLAY"),
+      os.environ.get("WAYLAND_DISPLAY"))
+if os.environ.get("WAYLAND_DISPLAY"):
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"]))
+    print(s.recv(64).decode())
+"""
+
+
+class CallerDisplay(unittest.TestCase):
+    def test_a_wayland_socket_is_bound_in_and_an_unreachable_display_is_not(self):
+        runtime = tempfile.mkdtemp(prefix="testenv-runtime.")
+        server = socket.socket(socket.AF_UNIX)
+        server.bind(os.path.join(runtime, "wayland-7"))
+        server.listen(1)
+
+        def answer():
+            conn, _ = server.accept()
+            conn.sendall(b"compositor")
+            conn.close()
+        threading.Thread(target=answer, daemon=True).start()
+        base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
+        try:
+            r = testenv("--caller-display", "--no-secret-service", "--", "/usr/bin/python3", "-c",
+                        CALLER_PROBE, env=dict(base, WAYLAND_DISPLAY="wayland-7",
+                                               XDG_RUNTIME_DIR=runtime))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.decode().splitlines(), ["1 None wayland-7", "compositor"])
+            # A display on another host, a gone socket: the environment's own Xvfb instead.
+            for env in ({"DISPLAY": "localhost:10.0"}, {"DISPLAY": ":97"},
+                        {"WAYLAND_DISPLAY": "wayland-8", "XDG_RUNTIME_DIR": runtime}):
+                with self.subTest(env=env):
+                    r = testenv("--caller-display", "--no-secret-service", "--", "/usr/bin/python3",
+                                "-c", CALLER_PROBE, env=dict(base, **env))
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertEqual(r.stdout.decode().splitlines(), ["None :0 None"])
+        finally:
+            server.close()
+            subprocess.run(["rm", "-rf", runtime], check=True)
 
 
 class Stopping(unittest.TestCase):

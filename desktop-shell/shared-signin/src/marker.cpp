@@ -1,6 +1,7 @@
 #include "shared-signin/src/marker.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,30 +10,34 @@
 #include <system_error>
 
 #include "shared-signin/src/record.h"
+#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/src/unique_fd.h"
 #include "unicode/unicode.h"
 
 namespace velmo::signin {
 namespace {
 
 constexpr const char kMarkerName[] = "signed-out-at";
+// A marker holds one number and a line feed; anything longer is no marker and is not read on.
+constexpr std::size_t kMaxMarkerBytes = 4096;
 
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// The marker's bytes when it is a regular file of at most kMaxMarkerBytes. Opened without
+// following a link and without blocking: a FIFO or a device in its place is never read.
+std::optional<std::string> read_marker_at(int dir) {
+  UniqueFd fd(::openat(dir, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string out;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  char buf[kMaxMarkerBytes + 1];
+  while (out.size() <= kMaxMarkerBytes) {
+    ssize_t n = ::read(fd.get(), buf, kMaxMarkerBytes + 1 - out.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return out;
     out.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return out;
+  return std::nullopt;
 }
 
 bool is_digit(char c) {
@@ -55,32 +60,36 @@ std::optional<std::int64_t> parse_marker(std::string_view bytes) {
 }
 
 std::int64_t read_signed_out_at(const std::filesystem::path& directory) {
-  auto bytes = read_whole(directory / kMarkerName);
+  auto dir = open_signin_dir(directory, DirSetup::kNone);
+  if (!dir) return 0;
+  auto bytes = read_marker_at(dir->get());
   if (!bytes) return 0;
   return parse_marker(*bytes).value_or(0);
 }
 
 void write_signed_out_at(const std::filesystem::path& directory) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);  // a failure shows in the open below
+  auto dir = open_signin_dir(directory, DirSetup::kMake);
+  if (!dir) return;
 
   const std::int64_t now = now_ms();
-  const std::int64_t prev = read_signed_out_at(directory);
+  const std::int64_t prev = parse_marker(read_marker_at(dir->get()).value_or("")).value_or(0);
   const auto next = static_cast<std::int64_t>(static_cast<std::uint64_t>(prev) + 1u);
   const std::int64_t t = next > now ? next : now;
 
-  int fd =
-      ::open((directory / kMarkerName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
+  // Truncated only once it is known to be a regular file: a FIFO in its place is never written.
+  UniqueFd fd(::openat(dir->get(), kMarkerName,
+                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd) return;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd.get(), 0) != 0) return;
   const std::string text = std::to_string(t) + "\n";
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
 }
 
 }  // namespace velmo::signin

@@ -3,14 +3,11 @@
 #include <bitset>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "shared-signin/src/record.h"
+#include "unicode/unicode.h"
 
 namespace velmo::signin::detail {
 namespace {
-
-using nlohmann::json;
 
 enum Field : int { kV = 0, kUserId = 1, kToken = 2, kUpdatedAt = 3, kUnknown = 4, kTooMany = 5 };
 
@@ -27,263 +24,371 @@ const char* field_name(int f) {
   return names[f];
 }
 
-// Sees every token of the text. Depth 1 holds the record's own members (object form) or
-// elements (array form); anything deeper belongs to a skipped member and is only counted.
-class RecordSax {
+// A JSON number as the record needs it. Only plain integers are ever values of the record; any
+// other number is only checked for its grammar, never converted, so its size costs nothing more.
+struct Number {
+  bool integer = true;  // no fraction and no exponent
+  bool negative = false;
+  bool fits = true;  // the magnitude fits in 64 bits
+  std::uint64_t magnitude = 0;
+};
+
+// One pass over the text, in time linear in its length: a strict JSON reader (RFC 8259: no
+// comments, no trailing commas, nothing but white space after the value) that keeps the record's
+// members and only checks everything else. Its messages name what it expected and where, never
+// bytes of the text: a stored text carries a refresh token.
+class Reader {
  public:
-  RawRecord record;
-  std::string why;
-  bool finished = false;
+  explicit Reader(std::string_view text) : s_(text) {}
 
-  bool null() { return scalar("null"); }
-  bool boolean(bool) { return scalar("boolean"); }
-  bool number_integer(json::number_integer_t n) {
-    if (depth_ != 1) return top_level_scalar("integer");
-    int f = current_field();
-    if (f == kTooMany) return too_many();
-    if (f == kUnknown) return true;
-    // The lexer hands out signed integers only for texts with a minus sign.
-    if (f == kUpdatedAt) return take_updated_at(n);
-    return fail(std::string("invalid value: negative integer for ") + field_name(f));
-  }
-  bool number_unsigned(json::number_unsigned_t n) {
-    if (depth_ != 1) return top_level_scalar("integer");
-    int f = current_field();
-    if (f == kTooMany) return too_many();
-    if (f == kUnknown) return true;
-    if (f == kV) {
-      if (n > std::numeric_limits<std::uint8_t>::max()) return fail("v out of range for u8");
-      record.v = static_cast<std::uint8_t>(n);
-      return mark(kV);
-    }
-    if (f == kUpdatedAt) {
-      if (n > static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
-        return fail("updated_at out of range for i64");
+  std::optional<RawRecord> read(std::string* why) {
+    if (!unicode::is_valid_utf8(s_)) {
+      fail("text is not UTF-8");
+    } else {
+      skip_white_space();
+      if (record()) {
+        skip_white_space();
+        if (i_ != s_.size()) syntax("nothing after the record");
       }
-      return take_updated_at(static_cast<std::int64_t>(n));
     }
-    return wrong_type(f, "integer");
+    if (error_.empty()) return std::move(record_);
+    if (why) *why = std::move(error_);
+    return std::nullopt;
   }
-  bool number_float(json::number_float_t, const std::string&) { return scalar("floating point"); }
-  bool string(std::string& s) {
-    if (depth_ != 1) return top_level_scalar("string");
-    int f = current_field();
-    if (f == kTooMany) return too_many();
-    if (f == kUnknown) return true;
-    if (f == kUserId || f == kToken) {
-      (f == kUserId ? record.user_id : record.refresh_token) = std::move(s);
-      return mark(f);
-    }
-    return wrong_type(f, "string");
-  }
-  bool binary(json::binary_t&) { return fail("binary value"); }
-
-  bool start_object(std::size_t) { return open(/*object=*/true); }
-  bool start_array(std::size_t) { return open(/*object=*/false); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-
-  bool key(std::string& k) {
-    if (depth_ != 1) return true;
-    member_ = field_of_key(k);
-    if (member_ != kUnknown && seen_.test(member_)) {
-      return fail(std::string("duplicate field `") + field_name(member_) + "`");
-    }
-    return true;
-  }
-
-  bool parse_error(std::size_t position, const std::string& token,
-                   const nlohmann::detail::exception& e) {
-    // The lexer turns every number into a value and gives up on one beyond the range of a
-    // double; such a number is still valid JSON. Its place is noted so that it can be retried.
-    if (e.id == kNumberOverflow && position >= token.size()) {
-      overflow_at = position - token.size();
-      overflow_len = token.size();
-    }
-    if (why.empty()) why = e.what();
-    return false;
-  }
-
-  static constexpr int kNumberOverflow = 406;
-  std::size_t overflow_at = std::string::npos;
-  std::size_t overflow_len = 0;
 
  private:
   bool fail(std::string message) {
-    if (why.empty()) why = std::move(message);
+    if (error_.empty()) error_ = std::move(message);
     return false;
   }
-
-  // Which record field the value at depth 1 fills: the last key (object form) or the position
-  // (array form, where a fifth element is kTooMany).
-  int current_field() {
-    if (object_form_) return member_;
-    int f = elements_++;
-    return f < kUnknown ? f : kTooMany;
+  bool syntax(const char* expected) {
+    return fail(std::string("syntax error at byte ") + std::to_string(i_) + ": expected " +
+                expected);
   }
-
-  bool too_many() { return fail("trailing elements, expected " + describe_expected_record(true)); }
-
-  bool mark(int f) {
-    seen_.set(f);
-    return true;
-  }
-
-  bool take_updated_at(std::int64_t n) {
-    record.updated_at = n;
-    return mark(kUpdatedAt);
-  }
-
   bool wrong_type(int f, const char* what) {
     return fail(std::string("invalid type: ") + what + " for " + field_name(f));
   }
 
-  bool top_level_scalar(const char* what) {
-    // Depth 0: the whole text is a scalar. Deeper than 1: part of a skipped member.
-    if (depth_ == 0)
-      return fail(std::string("invalid type: ") + what + ", expected " +
-                  describe_expected_record(false));
+  bool at_end() const { return i_ >= s_.size(); }
+  char peek() const { return at_end() ? '\0' : s_[i_]; }
+  bool eat(char c) {
+    if (at_end() || s_[i_] != c) return false;
+    ++i_;
     return true;
   }
-
-  bool scalar(const char* what) {
-    if (depth_ != 1) return top_level_scalar(what);
-    int f = current_field();
-    if (f == kTooMany) return too_many();
-    if (f == kUnknown) return true;
-    return wrong_type(f, what);
+  void skip_white_space() {
+    while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) {
+      ++i_;
+    }
   }
 
-  bool open(bool object) {
-    if (++depth_ > kMaxRecordDepth) return fail("recursion limit exceeded");
-    if (depth_ == 1) {
-      object_form_ = object;
-      return true;
+  // What kind of value starts here, for messages.
+  const char* kind() const {
+    switch (peek()) {
+      case '"':
+        return "string";
+      case '{':
+        return "map";
+      case '[':
+        return "sequence";
+      case 't':
+      case 'f':
+        return "boolean";
+      case 'n':
+        return "null";
+      default:
+        return starts_number() ? "number" : "value";
     }
-    if (depth_ == 2) {
-      int f = current_field();
-      if (f == kTooMany) return too_many();
-      if (f != kUnknown) return wrong_type(f, object ? "map" : "sequence");
-    }
-    return true;
+  }
+  bool starts_number() const { return peek() == '-' || (peek() >= '0' && peek() <= '9'); }
+
+  // The whole text: the object or array form.
+  bool record() {
+    if (at_end()) return syntax("a value");
+    if (peek() == '{') return record_object();
+    if (peek() == '[') return record_array();
+    const char* what = kind();
+    if (!skip_value(1)) return false;
+    return fail(std::string("invalid type: ") + what + ", expected " +
+                describe_expected_record(false));
   }
 
-  bool close() {
-    if (--depth_ > 0) return true;
-    finished = true;
-    if (object_form_) {
-      for (int f : {kV, kUserId, kToken}) {
-        if (!seen_.test(f)) return fail(std::string("missing field `") + field_name(f) + "`");
+  bool record_object() {
+    ++i_;
+    skip_white_space();
+    if (!eat('}')) {
+      for (;;) {
+        skip_white_space();
+        std::string key;
+        if (peek() != '"') return syntax("a member name");
+        if (!string(&key)) return false;
+        skip_white_space();
+        if (!eat(':')) return syntax("':'");
+        skip_white_space();
+        const Field f = field_of_key(key);
+        if (f != kUnknown && seen_.test(f)) {
+          return fail(std::string("duplicate field `") + field_name(f) + "`");
+        }
+        if (!(f == kUnknown ? skip_value(2) : field_value(f))) return false;
+        skip_white_space();
+        if (eat('}')) break;
+        if (!eat(',')) return syntax("',' or '}'");
       }
-      return true;
     }
-    if (elements_ < 3) {
-      return fail("invalid length " + std::to_string(elements_) + ", expected " +
+    for (int f : {kV, kUserId, kToken}) {
+      if (!seen_.test(f)) return fail(std::string("missing field `") + field_name(f) + "`");
+    }
+    return true;
+  }
+
+  bool record_array() {
+    ++i_;
+    skip_white_space();
+    int elements = 0;
+    if (!eat(']')) {
+      for (;;) {
+        skip_white_space();
+        if (elements == kUnknown) {
+          return fail("trailing elements, expected " + describe_expected_record(true));
+        }
+        if (!field_value(static_cast<Field>(elements++))) return false;
+        skip_white_space();
+        if (eat(']')) break;
+        if (!eat(',')) return syntax("',' or ']'");
+      }
+    }
+    if (elements < 3) {
+      return fail("invalid length " + std::to_string(elements) + ", expected " +
                   describe_expected_record(true));
     }
     return true;
   }
 
-  int depth_ = 0;
-  bool object_form_ = true;
-  int member_ = kUnknown;
-  int elements_ = 0;  // array form: elements seen so far
+  // The value of one of the record's own members or elements.
+  bool field_value(Field f) {
+    if (at_end()) return syntax("a value");
+    const char c = peek();
+    if (c == '"') {
+      if (f != kUserId && f != kToken) return wrong_type(f, "string");
+      if (!string(f == kUserId ? &record_.user_id : &record_.refresh_token)) return false;
+      seen_.set(f);
+      return true;
+    }
+    if (starts_number()) {
+      Number n;
+      if (!number(&n)) return false;
+      if (!n.integer || f == kUserId || f == kToken) {
+        return wrong_type(f, n.integer ? "integer" : "floating point");
+      }
+      if (f == kV) {
+        if (n.negative) return wrong_type(f, "negative integer");
+        if (!n.fits || n.magnitude > std::numeric_limits<std::uint8_t>::max()) {
+          return fail("v out of range for u8");
+        }
+        record_.v = static_cast<std::uint8_t>(n.magnitude);
+      } else {
+        const std::uint64_t max = std::numeric_limits<std::int64_t>::max();
+        if (!n.fits || n.magnitude > max + (n.negative ? 1 : 0)) {
+          return fail("updated_at out of range for i64");
+        }
+        record_.updated_at = n.negative ? static_cast<std::int64_t>(0 - n.magnitude)
+                                        : static_cast<std::int64_t>(n.magnitude);
+      }
+      seen_.set(f);
+      return true;
+    }
+    return wrong_type(f, kind());
+  }
+
+  // Checks one value whose containers, if any, begin at nesting level `depth`.
+  bool skip_value(int depth) {
+    if (at_end()) return syntax("a value");
+    switch (peek()) {
+      case '"':
+        return string(nullptr);
+      case '{':
+      case '[':
+        return skip_container(depth);
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      default: {
+        if (!starts_number()) return syntax("a value");
+        Number n;
+        return number(&n);
+      }
+    }
+  }
+
+  bool skip_container(int depth) {
+    if (depth > kMaxRecordDepth) return fail("recursion limit exceeded");
+    const bool object = s_[i_++] == '{';
+    const char close = object ? '}' : ']';
+    skip_white_space();
+    if (eat(close)) return true;
+    for (;;) {
+      skip_white_space();
+      if (object) {
+        if (peek() != '"') return syntax("a member name");
+        if (!string(nullptr)) return false;
+        skip_white_space();
+        if (!eat(':')) return syntax("':'");
+        skip_white_space();
+      }
+      if (!skip_value(depth + 1)) return false;
+      skip_white_space();
+      if (eat(close)) return true;
+      if (!eat(',')) return syntax(object ? "',' or '}'" : "',' or ']'");
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return syntax("a value");
+    i_ += word.size();
+    return true;
+  }
+
+  bool number(Number* n) {
+    if (eat('-')) n->negative = true;
+    if (eat('0')) {
+      // a single zero
+    } else if (peek() >= '1' && peek() <= '9') {
+      while (!at_end() && peek() >= '0' && peek() <= '9') {
+        const auto digit = static_cast<std::uint64_t>(s_[i_++] - '0');
+        if (n->magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+          n->fits = false;
+        } else if (n->fits) {
+          n->magnitude = n->magnitude * 10 + digit;
+        }
+      }
+    } else {
+      return syntax("a digit");
+    }
+    if (eat('.')) {
+      n->integer = false;
+      if (!digits()) return syntax("a digit");
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+      ++i_;
+      n->integer = false;
+      if (!eat('+')) eat('-');
+      if (!digits()) return syntax("a digit");
+    }
+    return true;
+  }
+
+  bool digits() {
+    const std::size_t from = i_;
+    while (!at_end() && peek() >= '0' && peek() <= '9') ++i_;
+    return i_ > from;
+  }
+
+  bool hex4(unsigned& unit) {
+    if (s_.size() - i_ < 4) return false;
+    unit = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = s_[i_++];
+      unit <<= 4;
+      if (c >= '0' && c <= '9') {
+        unit |= static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        unit |= static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        unit |= static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A string at the cursor, decoded into *out when given. The text is valid UTF-8 as a whole.
+  // JSON allows a \u escape of a lone UTF-16 surrogate (JavaScript writers produce them); it is
+  // read as U+FFFD. Such a string can never be one of the record's keys nor pass its byte rules,
+  // so a skipped member holding one does not spoil the record.
+  bool string(std::string* out) {
+    ++i_;  // the opening quote
+    for (;;) {
+      const std::size_t run = i_;
+      while (!at_end() && s_[i_] != '"' && s_[i_] != '\\' &&
+             static_cast<unsigned char>(s_[i_]) >= 0x20) {
+        ++i_;
+      }
+      if (out) out->append(s_.substr(run, i_ - run));
+      if (at_end()) return syntax("'\"'");
+      const char c = s_[i_];
+      if (c == '"') {
+        ++i_;
+        return true;
+      }
+      if (c != '\\') return syntax("an escaped control character");
+      ++i_;
+      const char e = peek();
+      if (at_end()) return syntax("an escape");
+      ++i_;
+      char plain = 0;
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          plain = e;
+          break;
+        case 'b':
+          plain = '\b';
+          break;
+        case 'f':
+          plain = '\f';
+          break;
+        case 'n':
+          plain = '\n';
+          break;
+        case 'r':
+          plain = '\r';
+          break;
+        case 't':
+          plain = '\t';
+          break;
+        case 'u': {
+          unsigned unit = 0;
+          if (!hex4(unit)) return syntax("four hexadecimal digits");
+          char32_t cp = unit;
+          if (unit >= 0xD800 && unit <= 0xDFFF) {
+            cp = 0xFFFD;
+            unsigned low = 0;
+            if (unit <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
+              const std::size_t back = i_;
+              i_ += 2;
+              if (hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+              } else {
+                i_ = back;  // not a pair: the next escape is read on its own
+              }
+            }
+          }
+          if (out) unicode::append_utf8(*out, cp);
+          continue;
+        }
+        default:
+          return syntax("an escape");
+      }
+      if (out) out->push_back(plain);
+    }
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::string error_;
+  RawRecord record_;
   std::bitset<4> seen_;
 };
-
-bool hex4(std::string_view s, std::size_t at, unsigned& unit) {
-  if (at + 4 > s.size()) return false;
-  unit = 0;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    const char c = s[i];
-    unit <<= 4;
-    if (c >= '0' && c <= '9') {
-      unit |= static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      unit |= static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      unit |= static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// JSON allows a \u escape of a lone UTF-16 surrogate (JavaScript writers produce them), which the
-// lexer refuses. Such a string can never be one of the record's keys nor pass its byte rules, so
-// the escape is read as U+FFFD: a skipped member holding one no longer spoils the record, and no
-// other text changes meaning. Only \u escapes inside strings are touched; nullopt: none found.
-std::optional<std::string> without_lone_surrogates(std::string_view text) {
-  std::string out;
-  std::size_t copied = 0;  // text[copied, i) is still to be appended to out
-  bool in_string = false;
-  bool changed = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      in_string = !in_string;
-      continue;
-    }
-    if (!in_string || c != '\\') continue;
-    unsigned unit = 0;
-    if (i + 1 < text.size() && text[i + 1] == 'u' && hex4(text, i + 2, unit) && unit >= 0xD800 &&
-        unit <= 0xDFFF) {
-      unsigned low = 0;
-      if (unit <= 0xDBFF && text.substr(i + 6, 2) == "\\u" && hex4(text, i + 8, low) &&
-          low >= 0xDC00 && low <= 0xDFFF) {
-        i += 11;  // a proper pair
-        continue;
-      }
-      out.append(text.substr(copied, i - copied));
-      out += "\\uFFFD";
-      copied = i + 6;
-      changed = true;
-      i += 5;
-      continue;
-    }
-    ++i;  // the escaped character, which may be a quote or a backslash
-  }
-  if (!changed) return std::nullopt;
-  out.append(text.substr(copied));
-  return out;
-}
 
 }  // namespace
 
 std::optional<RawRecord> read_record_text(std::string_view text, std::string* why) {
-  // The JSON lexer would skip a byte-order mark; the record's text form has none.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    if (why) *why = "unexpected byte-order mark";
-    return std::nullopt;
-  }
-  std::string retry;  // the text with out-of-range numbers replaced, made only when needed
-  std::string repaired;
-  std::string_view current = text;
-  if (auto r = without_lone_surrogates(text)) {
-    repaired = std::move(*r);
-    current = repaired;
-  }
-  for (;;) {
-    RecordSax sax;
-    bool ok = json::sax_parse(current.begin(), current.end(), &sax, json::input_format_t::json,
-                              /*strict=*/true, /*ignore_comments=*/false);
-    if (ok && sax.finished) return std::move(sax.record);
-    if (sax.overflow_at != std::string::npos &&
-        current.substr(sax.overflow_at, sax.overflow_len).find_first_not_of("+-.0123456789eE") ==
-            std::string_view::npos) {
-      // A fraction keeps what the number means to the record: invalid for v and updated_at,
-      // skipped anywhere else.
-      std::string next(current.substr(0, sax.overflow_at));
-      next += "0.0";
-      next += current.substr(sax.overflow_at + sax.overflow_len);
-      retry = std::move(next);
-      current = retry;
-      continue;
-    }
-    if (why) *why = sax.why.empty() ? "invalid record text" : sax.why;
-    return std::nullopt;
-  }
+  return Reader(text).read(why);
 }
 
 }  // namespace velmo::signin::detail

@@ -19,7 +19,8 @@ struct RawRecord {
 inline constexpr int kMaxRecordDepth = 128;
 
 // The values of a text that has the record's shape, or nullopt (with the reason in *why when
-// given).
+// given; it names what was expected and at which byte, never bytes of the text). Time and memory
+// grow linearly with the text.
 std::optional<RawRecord> read_record_text(std::string_view text, std::string* why = nullptr);
 
 }  // namespace velmo::signin::detail

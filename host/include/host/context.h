@@ -52,7 +52,7 @@ struct Config {
   bool gtk_app_id_from_identifier = false;
   bool freeze_prototype = false;
   std::string frontend_dir;
-  std::vector<std::string> bundle_icons;  // absolute paths in the build tree
+  std::vector<std::string> bundle_icons;  // absolute paths of the installed icon files
   // Packaging values no run-time behaviour depends on.
   std::string macos_minimum = "10.13", ios_minimum = "14.0", rpm_release = "1";
   std::uint32_t android_min_sdk = 24;

@@ -2,6 +2,9 @@
 //
 // Like Window, a WebView handle may be used from any thread; each operation runs on the main thread
 // (waiting for it when called elsewhere) and reports failure as a value once the web view is gone.
+// Async tasks use the continuation forms instead, which never wait: they start the operation on
+// the main thread and return at once, and `then` gets its outcome later on a worker thread of
+// host::runtime(), so that no worker is held while the main thread and the engine do their part.
 #pragma once
 
 #include <functional>
@@ -38,6 +41,13 @@ class WebView {
   vx::Status clear_all_browsing_data();
   // Runs `fn` with the WebKitWebView on the main thread and waits for it; `fn` must not keep it.
   vx::Status run(std::function<void(WebKitWebView*)> fn);
+
+  // The outcome of a continuation form, handed to `then` on a runtime worker.
+  using Then = std::function<void(vx::Status)>;
+  // Clears every kind of website data for all time; `then` follows once the clearing has finished.
+  void clear_all_browsing_data(Then then);
+  // Runs `fn` with the WebKitWebView on the main thread; `then` follows once it has returned.
+  void run(std::function<void(WebKitWebView*)> fn, Then then);
 
   Impl& impl() const { return *impl_; }
 

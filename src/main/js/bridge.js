@@ -71,8 +71,16 @@
     });
   }
 
+  // The first MAX_TEXT UTF-16 code units of `text`, one fewer when the cut would split a
+  // surrogate pair: half a character is nothing anyone can speak.
+  function cutText(text) {
+    if (text.length <= MAX_TEXT) return text;
+    var last = text.charCodeAt(MAX_TEXT - 1);
+    return text.slice(0, last >= 0xD800 && last <= 0xDBFF ? MAX_TEXT - 1 : MAX_TEXT);
+  }
+
   function onSpeak(data) {
-    var text = typeof data.text === "string" ? data.text.slice(0, MAX_TEXT).trim() : "";
+    var text = typeof data.text === "string" ? cutText(data.text).trim() : "";
     if (!text) return;
     var lang = typeof data.lang === "string" ? data.lang : "fa-IR";
     var rate = typeof data.rate === "number" && data.rate > 0 && data.rate <= 2 ? data.rate : 1.0;

@@ -18,7 +18,7 @@ from .env import (DEFAULT_TIMEOUT, Timeout, artifacts_dir, binary, env_info, in_
                   wait_until)
 from .platform import Platform
 from .program import Program
-from .screen import pixel, screenshot, window_state, windows
+from .screen import close_window, pixel, screenshot, window_state, windows
 from .keyring import lock_keyring, secret_clear, secret_lookup, secret_store
 from .net import block_port, unblock_all
 from .stand_in import StandIn
@@ -26,7 +26,7 @@ from .case import TestCase
 
 __all__ = [
     "DEFAULT_TIMEOUT", "Timeout", "artifacts_dir", "binary", "env_info", "in_testenv", "main",
-    "Platform", "Program", "pixel", "screenshot", "window_state", "windows", "lock_keyring",
+    "Platform", "Program", "close_window", "pixel", "screenshot", "window_state", "windows", "lock_keyring",
     "secret_clear", "secret_lookup", "secret_store", "block_port", "unblock_all", "TestCase",
     "wait_until", "StandIn",
 ]

@@ -1,5 +1,6 @@
 """The display: screenshots, pixels and top-level windows (X11 tools under Xvfb)."""
 
+import ctypes
 import os
 import re
 import subprocess
@@ -70,3 +71,44 @@ def window_state(window_id):
     {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}."""
     out = _run("xprop", "-id", window_id, "_NET_WM_STATE")
     return set(re.findall(r"_NET_WM_STATE_\w+", out))
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(window_id):
+    """Asks a top-level window to close as its close button would: the ICCCM WM_DELETE_WINDOW
+    message, sent straight to the window (no window manager needed)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the display %r" % os.environ.get("DISPLAY"))
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window_id, 16) if isinstance(window_id, str) else window_id
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed for window %s" % window_id)
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)

@@ -27,6 +27,8 @@ MAIN = {
     "speak-trimmed": ([avail(), speak("hello", "en-US", 1.5)], []),
     "speak-blank": ([], []),
     "speak-long": ([avail(), speak("x" * 398)], []),
+    "speak-cut-between-pairs": ([avail(), speak("x" * 399), speak("x" * 398 + "\U0001F600")],
+                                [ORIGIN]),
     "rates-and-langs": ([avail(), speak("a", rate=2), speak("b"), speak("c"), speak("d"),
                          speak("e"), speak("f"), speak("g"), speak("h", lang=""), speak("i"),
                          speak("j", "de", 0.5)], [ORIGIN]),
@@ -96,14 +98,14 @@ addEventListener("message", function (e) {
 });
 postMessage({type: "velmo.tts.ping"}, "*");
 setTimeout(function () {
-  postMessage({type: "velmo.tts.speak", text: "  salaam  ", lang: "fa-IR"}, "*");
+  TEXTS.forEach(function (text) { postMessage({type: "velmo.tts.speak", text: text, lang: "fa-IR"}, "*"); });
   __report({type: "spoke"});
 }, 1500);
 """
 
 
 class BridgeInTheShellTest(harness.TestCase):
-    def start_shell(self, with_spd_say):
+    def start_shell(self, with_spd_say, texts=("  salaam  ",)):
         d = tempfile.mkdtemp()
         self.log = os.path.join(d, "spd-say.log")
         bindir = os.path.join(d, "bin")
@@ -113,7 +115,8 @@ class BridgeInTheShellTest(harness.TestCase):
             with open(path, "w") as f:
                 f.write(RECORDER % self.log)
             os.chmod(path, 0o755)
-        self.platform.set_scenario(script=SPEAKING_PAGE)
+        self.platform.set_scenario(script="var TEXTS = %s;\n" % json.dumps(list(texts))
+                                   + SPEAKING_PAGE)
         self.start(harness.binary("VELMO_PELARINTH"),
                    extra_env={"VELMO_SHARED_SIGNIN": "0", "PATH": bindir + ":/usr/bin:/bin"})
         self.platform.wait_report(type="spoke", timeout=30)
@@ -131,6 +134,16 @@ class BridgeInTheShellTest(harness.TestCase):
             lambda: [r for r in self.runs() if r and r[-1] == "salaam"], 10, "spd-say speaking")
         self.assertEqual(speaking[0][-2:], ["--", "salaam"])
         self.assertIn("fa", speaking[0])
+
+    def test_texts_with_astral_characters_and_lone_surrogates_are_spoken(self):
+        # JSON text of the page's argument carries a lone surrogate as an escape; the host reads
+        # it as U+FFFD. The cut at 400 code units falls inside the pair of the first text.
+        self.start_shell(with_spd_say=True, texts=["x" * 399 + "\U0001F600tail", "a\ud83db"])
+        def spoken():
+            texts = [r[-1] for r in self.runs() if len(r) >= 2 and r[-2] == "--"]
+            return texts if len(texts) >= 2 else None
+        texts = harness.env.wait_until(spoken, 10, "spd-say speaking both texts")
+        self.assertEqual(sorted(texts), ["a\ufffdb", "x" * 399])
 
     def test_without_a_speech_program_the_page_keeps_its_own(self):
         if shutil.which("spd-say", path="/usr/bin:/bin"):

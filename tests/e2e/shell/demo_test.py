@@ -1,5 +1,6 @@
-"""scripts/demo's driver, as the demo runs it: the demo panel on the platform, the shell on it, a
-screenshot of the display."""
+"""scripts/demo's driver, as the demo runs it: the demo panel on the platform, the shell on it, and
+either a screenshot of the environment's own display or, on the caller's display, the shell's
+window there until it is closed."""
 
 import os
 import subprocess
@@ -7,7 +8,9 @@ import sys
 
 import harness
 
-RUN = os.path.join(os.environ.get("VELMO_SOURCE_DIR", "."), "scripts", "demo.d", "run.py")
+SOURCE = os.environ.get("VELMO_SOURCE_DIR", ".")
+RUN = os.path.join(SOURCE, "scripts", "demo.d", "run.py")
+PAGE = (244, 246, 250)  # the demo panel's background
 
 
 class DemoTest(harness.TestCase):
@@ -20,7 +23,37 @@ class DemoTest(harness.TestCase):
         self.assertIn("screenshot: %s" % path, r.stdout.decode())
         with open(path, "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(harness.pixel(path, 5, 400), (244, 246, 250))  # the page, not a blank screen
+        self.assertEqual(harness.pixel(path, 5, 400), PAGE)  # the page, not a blank screen
+
+    def test_on_the_callers_display_until_the_window_is_closed(self):
+        # This environment's display stands for the caller's desktop: the demo makes its own
+        # environment inside this one, as scripts/demo does, and shows the shell here.
+        out = os.path.join(harness.artifacts_dir(), "demo-desktop")
+        demo = subprocess.Popen(
+            [harness.env.TESTENV, "--platform", "--caller-display", "--", sys.executable, RUN,
+             harness.binary("VELMO_PELARINTH"), out, "0"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=dict(os.environ, PYTHONPATH=os.path.join(SOURCE, "tests", "e2e")))
+        try:
+            def shown():
+                wins = [w for w in harness.windows() if w["width"] > 100]
+                if not wins:
+                    return None
+                shot = harness.screenshot("demo-desktop.png")
+                return wins if harness.pixel(shot, 5, 400) == PAGE else None
+            wins = harness.wait_until(shown, 60, "the demo's window on this display")
+            self.assertEqual(demo.poll(), None)
+            harness.close_window(wins[0]["id"])
+            stdout, stderr = demo.communicate(timeout=30)
+        finally:
+            if demo.poll() is None:
+                demo.kill()
+                demo.communicate()
+        self.assertEqual(demo.returncode, 0, stderr.decode(errors="replace")[-3000:])
+        self.assertIn("close its window to end the demo", stdout.decode())
+        self.assertIn("the shell ended (status 0)", stdout.decode())
+        self.assertNotIn("screenshot:", stdout.decode())
+        self.assertFalse(os.path.exists(os.path.join(out, "demo.png")))
 
 
 if __name__ == "__main__":

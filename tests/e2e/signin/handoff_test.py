@@ -4,8 +4,9 @@ each way of falling back to the page's own sign-in leaves in the shared record."
 import time
 
 import harness
-from signin_support import (BUILTIN, BUILTIN_NEXT, SIGNED_OUT_ELSEWHERE, SigninCase, query,
-                            quiet_for, signin_lines, store_record, stored_record, wait_line)
+from signin_support import (BUILTIN, BUILTIN_NEXT, PAGE, SIGNED_OUT_ELSEWHERE, SigninCase,
+                            query, quiet_for, signin_lines, store_record, stored_record,
+                            wait_line)
 
 HANDED_OFF = "[velmo-signin] start: shared session \u2192 ticket hand-off"
 OLD = "ref-old-0123456789abcdef"
@@ -86,6 +87,30 @@ class Handoff(SigninCase):
                 else:
                     self.assertEqual(record["refresh_token"], after)
                 self.assertEqual(signin_lines(shell), [own_signin(word)])
+                shell.stop()
+
+    def test_a_start_address_whose_path_would_leave_the_origin_hands_off_to_the_root(self):
+        # The entry takes both addresses (https on the panel's host), but in their paths the URL
+        # standard reads the backslash as a slash and drops the tab: as next paths they would
+        # lead the hand-off's redirect to evil.example.
+        self.platform.set_scenario(path="/x", host="evil.example", head=PAGE)
+        for address in ("https://app.velmo.ir/\\evil.example/x",
+                        "https://app.velmo.ir/\t/evil.example/x"):
+            with self.subTest(address=address):
+                logged = self.platform.requests()
+                since = logged[-1]["seq"] if logged else 0
+                self.account("u1", refresh_token=OLD)
+                store_record("u1", OLD)
+                shell = self.shell(address)
+                handoff = self.platform.wait_request(path="/api/sso/session",
+                                                     seq=lambda n: n > since)
+                self.assertEqual(query(handoff)["next"], "/")
+                self.platform.wait_request(path="/", host="app.velmo.ir", method="GET",
+                                           seq=lambda n: n > handoff["seq"])
+                away = quiet_for(1.5, lambda: [r["path"] for r in self.platform.requests(since)
+                                               if r["host"] == "evil.example"])
+                self.assertEqual(away, [])
+                self.assertEqual(signin_lines(shell), [HANDED_OFF])
                 shell.stop()
 
     def test_a_lock_held_elsewhere_is_busy_after_three_seconds(self):

@@ -7,6 +7,8 @@ test key (scripts/test configures it so) and are skipped on other builds."""
 
 import base64
 import os
+import re
+import shutil
 import stat
 import subprocess
 import tempfile
@@ -27,6 +29,10 @@ SIGNED_BUILD = BUILD_KEY == TEST_KEY
 
 def b64(data):
     return base64.b64encode(data).decode()
+
+
+def mode(path):
+    return stat.S_IMODE(os.lstat(path).st_mode)
 
 
 class SelfUpdate(harness.TestCase):
@@ -71,12 +77,9 @@ class SelfUpdate(harness.TestCase):
 
     def test_begin_names_and_arguments(self):
         page = self.start_shell()
-        old = os.umask(0)
-        os.umask(old)
         path = page.ok("velmo_update_begin", {"filename": "C:\\Users\\me\\Velmo Setup.EXE"})
         self.assertEqual(path, os.path.join(self.update_dir, "VelmoSetup.EXE"))
         self.assertEqual(os.stat(path).st_size, 0)
-        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o666 & ~old)
         for args, error in [({"filename": ".deb"}, "unsupported installer kind"),
                             ({"filename": "dir/"}, "bad installer name"),
                             ({"filename": "a" * 125 + ".deb"}, "bad installer name")]:
@@ -89,6 +92,101 @@ class SelfUpdate(harness.TestCase):
                 error = page.error("velmo_update_begin", {"filename": "x.deb", "total": total})
                 self.assertIn("total", error)
         self.assertFalse(os.path.exists(os.path.join(self.update_dir, "x.deb")))
+
+    def test_download_folder_and_file_are_private_whatever_the_umask(self):
+        for mask in (0o002, 0o000):
+            with self.subTest(umask=oct(mask)):
+                shutil.rmtree(self.update_dir, ignore_errors=True)
+                self.platform.reset()  # no report of the last shell's page is taken for this one
+                panel_scenario(self.platform, events=[PROGRESS])
+                old = os.umask(mask)
+                try:
+                    page = self.start_shell()
+                finally:
+                    os.umask(old)
+                path = page.ok("velmo_update_begin", {"filename": "velmo.deb"})
+                self.assertEqual(os.path.dirname(path), self.update_dir)
+                self.assertEqual(mode(self.update_dir), 0o700)
+                self.assertEqual(mode(path), 0o600)
+                self.assertEqual(os.lstat(path).st_nlink, 1)
+                self.shell.stop()
+
+    def test_a_folder_others_may_write_to_is_made_private(self):
+        os.mkdir(self.update_dir)
+        os.chmod(self.update_dir, 0o770)
+        page = self.start_shell()
+        path = page.ok("velmo_update_begin", {"filename": "velmo.deb"})
+        self.assertEqual(os.path.dirname(path), self.update_dir)
+        self.assertEqual(mode(self.update_dir), 0o700)
+        self.shell.wait_output(re.escape(self.update_dir) +
+                               r" was open to other users \(mode 0770\); made private")
+
+    def test_another_users_folder_is_left_alone(self):
+        os.mkdir(self.update_dir)
+        os.chmod(self.update_dir, 0o777)
+        try:
+            os.chown(self.update_dir, 4242, 4242)
+        except OSError as e:
+            self.skipTest("cannot give a folder to another user here: %s" % e)
+        marker = os.path.join(self.dir, "marker")
+        installer = b"#!/bin/sh\necho started > '%s'\n" % marker.encode()
+        page = self.start_shell()
+        path = self.download(page, "velmo.AppImage", self.sign(installer) if SIGNED_BUILD
+                             else installer)
+        folder = os.path.dirname(path)
+        self.assertRegex(folder, "^" + re.escape(self.update_dir) + "-[A-Za-z0-9]{6}$")
+        self.assertEqual(mode(folder), 0o700)
+        self.assertEqual(os.lstat(folder).st_uid, os.geteuid())
+        self.shell.wait_output(re.escape(self.update_dir) +
+                               " belongs to another user; downloading into " + re.escape(folder))
+        st = os.lstat(self.update_dir)
+        self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (4242, 0o777))
+        self.assertEqual(os.listdir(self.update_dir), [])
+        if not SIGNED_BUILD:
+            return
+        # Updating goes on from the fresh folder.
+        self.assertEqual(page.ok("velmo_update_install"), path)
+        harness.wait_until(lambda: os.path.exists(marker), 10, "the installer's marker")
+        self.assertEqual(self.shell.wait(10), 0)
+
+    @unittest.skipUnless(SIGNED_BUILD, "the build's update key is not the test key")
+    def test_a_link_planted_under_the_installers_name_is_not_followed(self):
+        # Planted while the folder was open to all; the shell makes it private, then replaces
+        # the link with a file of its own.
+        outside = os.path.join(self.dir, "outside")
+        with open(outside, "wb") as f:
+            f.write(b"not the shell's")
+        os.chmod(outside, 0o644)
+        os.mkdir(self.update_dir)
+        os.chmod(self.update_dir, 0o777)
+        os.symlink(outside, os.path.join(self.update_dir, "velmo.AppImage"))
+        marker = os.path.join(self.dir, "marker")
+        page = self.start_shell()
+        path = self.download(page, "velmo.AppImage",
+                             self.sign(b"#!/bin/sh\necho started > '%s'\n" % marker.encode()))
+        self.assertFalse(os.path.islink(path))
+        self.assertEqual(page.ok("velmo_update_install"), path)
+        harness.wait_until(lambda: os.path.exists(marker), 10, "the installer's marker")
+        self.assertEqual(self.shell.wait(10), 0)
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"not the shell's")
+        self.assertEqual(mode(outside), 0o644)
+
+    @unittest.skipUnless(SIGNED_BUILD, "the build's update key is not the test key")
+    def test_an_appimage_that_is_no_program_fails_with_the_systems_error(self):
+        ran = os.path.join(self.dir, "ran")
+        page = self.start_shell()
+        signed = self.sign(b"touch '%s'\n" % ran.encode())  # a text without "#!"
+        path = self.download(page, "velmo.AppImage", signed)
+        error = page.error("velmo_update_install")
+        self.assertEqual(error, "Failed to start installer: %s: Exec format error" % path)
+        # Left as it was: a second try checks it again and fails the same way.
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), signed)
+        self.assertEqual(mode(path), 0o600)
+        self.assertEqual(page.error("velmo_update_install"), error)
+        self.assert_stays_up()
+        self.assertFalse(os.path.exists(ran))
 
     def test_chunks_and_progress_events(self):
         page = self.start_shell()
@@ -119,6 +217,9 @@ class SelfUpdate(harness.TestCase):
         page = self.start_shell()
         installer = b"#!/bin/sh\ntouch '%s'\n" % os.path.join(self.dir, "ran").encode()
         self.download(page, "velmo.AppImage", b"")
+        self.assertEqual(page.error("velmo_update_install"), "incomplete download")
+        self.download(page, "velmo.AppImage", installer)
+        shutil.rmtree(self.update_dir)  # the whole folder gone
         self.assertEqual(page.error("velmo_update_install"), "incomplete download")
         self.download(page, "velmo.AppImage", installer, total=len(installer) + 1)
         self.assertEqual(page.error("velmo_update_install"), "size mismatch")
@@ -153,13 +254,18 @@ class SelfUpdate(harness.TestCase):
     def test_signed_appimage_starts_and_the_shell_exits(self):
         page = self.start_shell()
         marker = os.path.join(self.dir, "marker")
-        installer = b"#!/bin/sh\necho \"started $#\" > '%s'\n" % marker.encode()
+        # It says how it was started and copies the bytes it runs from.
+        installer = (b"#!/bin/sh\ncat \"$0\" > '%s.ran'\necho \"started $# $0\" > '%s'\n"
+                     % (marker.encode(), marker.encode()))
         path = self.download(page, "Velmo-1.1.AppImage", self.sign(installer), chunk=40)
         self.assertEqual(page.ok("velmo_update_install"), path)
         answered = time.monotonic()
         harness.wait_until(lambda: os.path.exists(marker), 10, "the installer's marker")
         with open(marker) as f:
-            self.assertEqual(f.read(), "started 0\n")
+            # Started from the checked descriptor, not by its path.
+            self.assertRegex(f.read(), r"^started 0 /dev/fd/\d+\n$")
+        with open(marker + ".ran", "rb") as f:
+            self.assertEqual(f.read(), installer)
         with open(path, "rb") as f:
             self.assertEqual(f.read(), installer)  # the signature trailer cut off
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o755)

@@ -87,6 +87,15 @@ class Speech(harness.TestCase):
         self.speak(page, {"text": "now"}, 2)
         self.assertEqual(records(self.log), [["-C"], ["-r", "0", "--", "now"]])
 
+    def test_a_speech_program_that_is_no_program_is_not_run_by_a_shell(self):
+        with open(os.path.join(self.bin, "spd-say"), "w") as f:
+            f.write("printf ran >> '%s'\n" % self.log)  # a text without "#!"
+        os.chmod(os.path.join(self.bin, "spd-say"), 0o755)
+        page = self.start_shell()
+        self.assertEqual(page.error("tts_speak", {"text": "hello"}), "spd-say: Exec format error")
+        self.assertIsNone(page.ok("tts_stop"))
+        self.assertFalse(os.path.exists(self.log))
+
 
 if __name__ == "__main__":
     harness.main()

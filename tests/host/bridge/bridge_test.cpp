@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "app_impl.h"
+#include "host/main_thread.h"
 #include "script_json.h"
 #include "test_app.h"
 
@@ -581,6 +585,74 @@ TEST_F(Bridge, ClearDataThenNavigate) {
     url = w->webview()->url().value_or("");
   }
   EXPECT_EQ(url, "app://localhost/index.html");
+}
+
+// What a continuation form hands on, and on which thread, for the test thread to wait for. Shared
+// with the continuation, which may still come after a failed expectation.
+struct Resumed : std::enable_shared_from_this<Resumed> {
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<vx::Status> outcome;
+  bool on_main = false;
+
+  host::WebView::Then then() {
+    return [self = shared_from_this()](vx::Status st) {
+      std::lock_guard lock(self->m);
+      self->on_main = host::on_main_thread();
+      self->outcome = std::move(st);
+      self->cv.notify_all();
+    };
+  }
+  bool wait() {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, std::chrono::seconds(15), [&] { return outcome.has_value(); });
+  }
+};
+
+// The continuation forms return at once, even while the main thread is busy, and resume off the
+// main thread once the engine has finished; a navigation asked from there lands. A form that
+// waited would sit here until the main thread is free again.
+TEST_F(Bridge, ContinuationFormsNeverWait) {
+  auto w = test::open_page("w-then", page(""));
+  ASSERT_TRUE(w);
+  auto busy_until = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = busy_until->get_future().share();
+  ASSERT_TRUE(host::post_to_main([released] { released.wait_for(std::chrono::seconds(10)); }));
+  auto cleared = std::make_shared<Resumed>(), ran = std::make_shared<Resumed>();
+  auto ran_on_main = std::make_shared<std::atomic<bool>>(false);
+  const auto start = std::chrono::steady_clock::now();
+  w->webview()->clear_all_browsing_data(cleared->then());
+  w->webview()->run([ran_on_main](WebKitWebView*) { *ran_on_main = host::on_main_thread(); },
+                    ran->then());
+  const auto returned_after = std::chrono::steady_clock::now() - start;
+  busy_until->set_value();
+  EXPECT_LT(returned_after, std::chrono::seconds(2));
+  ASSERT_TRUE(cleared->wait());
+  EXPECT_TRUE(*cleared->outcome);
+  EXPECT_FALSE(cleared->on_main);
+  ASSERT_TRUE(ran->wait());
+  EXPECT_TRUE(*ran->outcome);
+  EXPECT_FALSE(ran->on_main);
+  EXPECT_TRUE(*ran_on_main);
+
+  EXPECT_TRUE(w->webview()->navigate(*url::parse("app://localhost/index.html")));
+  std::string url;
+  for (int i = 0; i < 100 && url != "app://localhost/index.html"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    url = w->webview()->url().value_or("");
+  }
+  EXPECT_EQ(url, "app://localhost/index.html");
+
+  // Once the web view has gone, `then` gets that failure.
+  ASSERT_TRUE(w->close());
+  for (int i = 0; i < 100 && !w->is_closed(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  auto gone = std::make_shared<Resumed>();
+  w->webview()->clear_all_browsing_data(gone->then());
+  ASSERT_TRUE(gone->wait());
+  ASSERT_FALSE(*gone->outcome);
+  EXPECT_EQ(gone->outcome->error(), "the web view of window `w-then` is closed");
 }
 
 }  // namespace

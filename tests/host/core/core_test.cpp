@@ -68,12 +68,12 @@ TEST(ScriptJson, ParseAgreesWithNlohmann) {
   const std::string cases[] = {
       "{}", "[]", " {\"a\" : [true,false,null, -0, 0, 1.5e3, \"x\\u00e9\\n\"] } ",
       "{\"a\":1,\"a\":2}", "{\"\":\"\"}", "\t\r\n1\n", "\"" + std::string(70000, 'A') + "\"",
-      // byte order mark, and a NUL byte that ends the input
-      "\xEF\xBB\xBF{}", "\xEF\xBB{}", "\xEF\xBB\xBF", "[0]\0junk"s, "\"a\0b\""s, "\0[1]"s,
+      // byte order mark, NUL bytes before and in a value
+      "\xEF\xBB\xBF{}", "\xEF\xBB{}", "\xEF\xBB\xBF", "\"a\0b\""s, "\0[1]"s, "[\0]"s,
       // strings: escapes, UTF-8, control characters
       "\"\xc3\xa9\"", "\"\x7f\"", "\"\x01\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"",
-      "[\"\xc0\x80\"]", "[\"\xc3\"]", "\"\\ud83d\\ude00\"", "\"\\ud800\"", "\"\\x\"", "\"\\u12\"",
-      "\"a\\\"b\"", "\"\\\\\"", "\"\\/\"", "\"abc", "\"abc\\",
+      "[\"\xc0\x80\"]", "[\"\xc3\"]", "\"\\ud83d\\ude00\"", "\"\\x\"", "\"\\u12\"", "\"a\\\"b\"",
+      "\"\\\\\"", "\"\\/\"", "\"abc", "\"abc\\",
       // the same past the first eight bytes of a string
       "\"0123456789\x1f"
       "23456789\"",
@@ -108,9 +108,51 @@ TEST(ScriptJson, ParseAgreesWithNlohmann) {
       host::detail::parse_json(std::string(257, '[') + std::string(257, ']')).is_discarded());
   EXPECT_TRUE(host::detail::parse_json(objects(256)).is_object());
   EXPECT_TRUE(host::detail::parse_json(objects(257)).is_discarded());
-  // Brackets after an ending NUL byte still count against the limit.
-  EXPECT_TRUE(host::detail::parse_json("[0]\0"s + std::string(300, '[')).is_discarded());
-  EXPECT_TRUE(host::detail::parse_json("[0]\0\"[[[\"]]"s).is_array());
+}
+
+// Where the host parts from nlohmann: every text JSON.stringify writes is read (an escaped
+// surrogate that is not half of a pair reads as U+FFFD), and nothing may follow the value.
+TEST(ScriptJson, ParseTakesWhatJsonStringifyWritesAndNoMore) {
+  using namespace std::string_literals;
+  const std::string fffd = "\xEF\xBF\xBD", smile = "\xF0\x9F\x98\x80";
+  const std::pair<std::string, std::string> strings[] = {
+      {R"("\ud83d")", fffd},
+      {R"("\udc00")", fffd},
+      {R"("\uDBFF")", fffd},
+      {R"("\ud83dx")", fffd + "x"},
+      {R"("\ud83d\u0041")", fffd + "A"},
+      {R"("\ud83d\n")", fffd + "\n"},
+      {R"("\ude00\ud83d")", fffd + fffd},
+      {R"("\ud83d\ud83d\ude00")", fffd + smile},
+      {R"("\uD83D\uDE00")", smile},
+      {R"("a\ud83d\\ude00")", "a" + fffd + "\\ude00"},
+      {R"("\\ud83d")", "\\ud83d"},  // an escaped backslash, no escape
+      {"\"" + std::string(399, 'x') + "\\ud83d\"", std::string(399, 'x') + fffd},
+      {"\"0123456789\xc3\xa9\\udfff\"", "0123456789\xc3\xa9" + fffd},
+  };
+  for (const auto& [text, decoded] : strings) {
+    SCOPED_TRACE(text);
+    json value = host::detail::parse_json(text);
+    ASSERT_TRUE(value.is_string());
+    EXPECT_EQ(value.get<std::string>(), decoded);
+  }
+  json object = host::detail::parse_json(R"({"\ud800":["\udbff\udfff","\udfff"]})");
+  ASSERT_TRUE(object.is_object());
+  EXPECT_EQ(object.dump(), json({{fffd, {"\xF4\x8F\xBF\xBF", fffd}}}).dump());
+  // Still refused: what nlohmann refuses around a lone surrogate.
+  for (const std::string text :
+       {R"("\ud83d)", R"("\ud83d\u00")", R"("\ud83d\x")", "\"\xed\xa0\x80\"",
+        R"("\ud83d")"
+        "x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(host::detail::parse_json(text).is_discarded());
+  }
+  // A NUL byte after the value is a trailing byte like any other, at the end or before more.
+  for (const std::string& text : {"[0]\0"s, "[0]\0junk"s, "{}\0"s, "1\0"s, "\"a\"\0 "s, "[0] \0"s,
+                                  "[0]\0\"[[[\"]]"s, "[0]\0"s + std::string(300, '['), "[0] x"s}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_TRUE(host::detail::parse_json(text).is_discarded());
+  }
 }
 
 TEST(InvokeKey, RandomHexAndConstantTimeCompare) {

@@ -94,6 +94,18 @@ TEST_F(SpeechCommands, SpeakingStartFailureIsAnswered) {
   EXPECT_EQ(records(), (Records{{"-C"}}));  // the cancel run had already happened
 }
 
+// A speech program that is no program (a text without "#!") fails with the system's error; it is
+// never run through a shell.
+TEST_F(SpeechCommands, SpeechProgramThatIsNotAProgram) {
+  write_file(dir_ / "bin" / "spd-say", "printf ran >> '" + log().string() + "'\n", 0755);
+  PathGuard path(with_speech());
+  auto spoken = velmo::tts_speak("hello", std::nullopt, 1.0f);
+  ASSERT_FALSE(spoken);
+  EXPECT_EQ(spoken.error(), "spd-say: Exec format error");
+  velmo::tts_stop();
+  EXPECT_EQ(read_file(log()), "");
+}
+
 // Probes once: a program installed after the first answer is not noticed, while speaking and
 // stopping probe again each time.
 TEST_F(SpeechCommands, AvailabilityIsProbedOncePerProcess) {

@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "support/child_test_support.h"
+#include "update_fd.h"
 #include "update_start.h"
 
 namespace {
@@ -21,6 +23,11 @@ TEST(InstallerStart, ArgvByKind) {
   EXPECT_EQ(installer_argv("/t/-x.deb"), (Argv{"xdg-open", "/t/-x.deb"}));
 }
 
+// A file as the updater hands it over: open read-only, close-on-exec.
+Fd open_read_only(const std::filesystem::path& file) {
+  return Fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
 class InstallerStartRun : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -30,8 +37,8 @@ class InstallerStartRun : public ::testing::Test {
 TEST_F(InstallerStartRun, AppImageIsMadeExecutableAndRuns) {
   const auto marker = dir_ / "marker";
   const auto app = dir_ / "velmo.AppImage";
-  write_file(app, "#!/bin/sh\necho \"started $#\" > '" + marker.string() + "'\n", 0644);
-  ASSERT_TRUE(start_installer(app));
+  write_file(app, "#!/bin/sh\necho \"started $#\" > '" + marker.string() + "'\n", 0600);
+  ASSERT_TRUE(start_installer(app, open_read_only(app).get()));
   struct stat st {};
   ASSERT_EQ(::stat(app.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -39,32 +46,58 @@ TEST_F(InstallerStartRun, AppImageIsMadeExecutableAndRuns) {
   EXPECT_TRUE(eventually([] { return zombie_children().empty(); }));
 }
 
+// The file that runs is the one open as the descriptor, whatever the path names by then.
+TEST_F(InstallerStartRun, StartsTheDescriptorNotThePath) {
+  const auto marker = dir_ / "marker";
+  const auto app = dir_ / "velmo.AppImage";
+  const auto swapped = dir_ / "swapped";
+  write_file(app, "#!/bin/sh\necho \"checked $0\" > '" + marker.string() + "'\n", 0600);
+  write_file(swapped, "#!/bin/sh\necho swapped > '" + marker.string() + "'\n", 0755);
+  Fd checked = open_read_only(app);
+  std::filesystem::rename(swapped, app);
+  ASSERT_TRUE(start_installer(app, checked.get()));
+  ASSERT_TRUE(eventually([&] { return !read_file(marker).empty(); }));
+  const std::string ran = read_file(marker);
+  EXPECT_EQ(ran.rfind("checked /dev/fd/", 0), 0u) << ran;
+}
+
 TEST_F(InstallerStartRun, DebIsHandedToXdgOpen) {
   write_recorder(bin_.path(), "xdg-open", dir_ / "log");
   PathGuard path(bin_.path().string() + ":/usr/bin:/bin");
   const auto deb = dir_ / "velmo.deb";
-  write_file(deb, "deb", 0644);
-  ASSERT_TRUE(start_installer(deb));
+  write_file(deb, "deb", 0600);
+  ASSERT_TRUE(start_installer(deb, open_read_only(deb).get()));
   ASSERT_TRUE(eventually([&] { return !read_records(dir_ / "log").empty(); }));
   EXPECT_EQ(read_records(dir_ / "log"), (std::vector<Argv>{{deb.string()}}));
   struct stat st {};
   ASSERT_EQ(::stat(deb.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);  // only an AppImage is made executable
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // only an AppImage is made executable
 }
 
+// Each fails with the system's error; none is run some other way (through a shell, say).
 TEST_F(InstallerStartRun, FailuresAreAnswered) {
   PathGuard path(bin_.path().string());  // no xdg-open anywhere on it
-  for (const char* name : {"Setup.exe", "setup.MSI"}) {
-    const auto file = dir_ / name;
-    write_file(file, "#!/bin/sh\ntouch '" + (dir_ / "ran").string() + "'\n", 0644);
-    auto started = start_installer(file);
-    ASSERT_FALSE(started) << name;
-    EXPECT_EQ(started.error().rfind("Failed to start installer: ", 0), 0u) << started.error();
-    EXPECT_NE(started.error().find("Permission denied"), std::string::npos) << started.error();
+  const std::string ran = (dir_ / "ran").string();
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {"Setup.exe", "#!/bin/sh\ntouch '" + ran + "'\n", "Permission denied"},
+      {"setup.MSI", "#!/bin/sh\ntouch '" + ran + "'\n", "Permission denied"},
+      {"text.AppImage", "touch '" + ran + "'\n", "Exec format error"},
+      {"empty.AppImage", "", "Exec format error"},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir_ / c.name;
+    write_file(file, c.bytes, 0600);
+    auto started = start_installer(file, open_read_only(file).get());
+    ASSERT_FALSE(started) << c.name;
+    EXPECT_EQ(started.error(), "Failed to start installer: " + file.string() + ": " + c.error);
   }
-  auto no_opener = start_installer(dir_ / "a.deb");
+  auto no_opener = start_installer(dir_ / "a.deb", -1);
   ASSERT_FALSE(no_opener);
-  EXPECT_NE(no_opener.error().find("xdg-open"), std::string::npos) << no_opener.error();
+  EXPECT_EQ(no_opener.error(), "Failed to start installer: xdg-open: No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ran"));
 }
 

@@ -169,8 +169,13 @@ vx::Result<json, ApiError> read_json_response(Reply& reply) {
   const auto deadline = Clock::now() + t.settings.body_timeout;
   if (!t.drive(deadline, [] { return false; })) return vx::Err(ApiError::BadReply);
   if (t.result != CURLE_OK || t.too_large) return vx::Err(ApiError::BadReply);
-  // The JSON lexer would skip a byte-order mark; a reply is one JSON value and white space only.
-  if (std::string_view(t.body).substr(0, 3) == "\xEF\xBB\xBF") return vx::Err(ApiError::BadReply);
+  // A reply is one JSON value and white space only. The JSON lexer would skip a byte-order mark,
+  // and takes a NUL byte for the end of its input, so that whatever follows one went unseen; a raw
+  // NUL is valid nowhere in JSON text.
+  const std::string_view body(t.body);
+  if (body.substr(0, 3) == "\xEF\xBB\xBF" || body.find('\0') != std::string_view::npos) {
+    return vx::Err(ApiError::BadReply);
+  }
   json value = json::parse(t.body, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return vx::Err(ApiError::BadReply);
   return value;

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "unicode/unicode.h"
+#include "url/url.h"
 
 namespace velmo::signin {
 
@@ -23,7 +24,10 @@ std::string percent_encode(std::string_view text) {
   return out;
 }
 
-std::string safe_next_path(std::string_view text) {
+namespace {
+
+// The path, query and fragment after the scheme and host, with one leading "/".
+std::string path_after_host(std::string_view text) {
   // Text that is not UTF-8 has no White_Space to trim; it is searched as it is.
   std::string_view s = unicode::is_valid_utf8(text) ? unicode::trim_white_space(text) : text;
   if (auto scheme_end = s.find("://"); scheme_end != std::string_view::npos) {
@@ -37,6 +41,19 @@ std::string safe_next_path(std::string_view text) {
   while (slashes + 1 < out.size() && out[slashes] == '/' && out[slashes + 1] == '/') ++slashes;
   out.erase(0, slashes);
   return out;
+}
+
+}  // namespace
+
+std::string safe_next_path(std::string_view text) {
+  std::string path = path_after_host(text);
+  // One leading "/" is not enough: in an https address the URL standard reads "\" as "/" and
+  // drops tabs and line breaks, so "/\evil.example/x" or "/<tab>/evil.example/x" name another
+  // host. The hand-off page resolves the path against API_BASE; it must stay on that origin.
+  auto base = url::parse(velmo::settings::kApiBase);
+  auto resolved = url::parse(path, base ? &*base : nullptr);
+  if (!base || !resolved || resolved->origin() != base->origin()) return "/";
+  return path;
 }
 
 std::string session_url(std::string_view ticket, std::string_view next) {

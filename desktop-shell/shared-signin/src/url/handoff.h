@@ -11,7 +11,8 @@ namespace velmo::signin {
 std::string percent_encode(std::string_view text);
 
 // The path, query and fragment of a URL or path, always starting with exactly one "/":
-// "https://H/app/x?y=1" -> "/app/x?y=1", "https://H" -> "/", "//evil/x" -> "/evil/x".
+// "https://H/app/x?y=1" -> "/app/x?y=1", "https://H" -> "/", "//evil/x" -> "/evil/x". A path that
+// the URL parser, resolving it against API_BASE, takes off API_BASE's origin gives "/".
 std::string safe_next_path(std::string_view text);
 
 // API_BASE + "/api/sso/session?ticket=" + percent_encode(ticket) + "&next=" + percent_encode(next).

@@ -36,6 +36,12 @@
       {name: "speak-long", run: function () {
         speak({text: " " + "x".repeat(398) + " " + "y".repeat(100)});
       }},
+      {name: "speak-cut-between-pairs", run: async function () {
+        post({type: "velmo.tts.ping"});
+        await sleep(200);
+        speak({text: "x".repeat(399) + "\ud83d\ude00tail"});
+        speak({text: "x".repeat(398) + "\ud83d\ude00tail"});
+      }},
       {name: "rates-and-langs", run: async function () {
         post({type: "velmo.tts.ping"});
         await sleep(200);
