@@ -53,8 +53,11 @@ const host::Permission& permission(const host::Manifest& m, const std::string& i
 
 host::AccessTables build_access_tables(const host::PermissionManifests& manifests) {
   host::AccessTables tables;
-  const std::vector<host::AccessEntry> entries = the_four_entries();
-  auto grant = [&](std::string key) { tables.allowed_commands.emplace(std::move(key), entries); };
+  // One list for every key: the keys share it.
+  const host::AccessEntries entries(the_four_entries());
+  auto grant = [&](std::string key) {
+    tables.allowed_commands.try_emplace(std::move(key), entries);
+  };
 
   // The core default set names "core:GROUP:default" for each group it grants.
   const std::string core(kCoreManifest);

@@ -25,9 +25,8 @@ bool entry_matches(const AccessEntry& entry, std::string_view window_label,
           any_label_matches(entry.windows, window_label));
 }
 
-AdmittingEntries matching_entries(const std::vector<AccessEntry>& entries,
-                                  std::string_view window_label, std::string_view webview_label,
-                                  const RequestOrigin& origin) {
+AdmittingEntries matching_entries(const AccessEntries& entries, std::string_view window_label,
+                                  std::string_view webview_label, const RequestOrigin& origin) {
   AdmittingEntries out;
   for (const AccessEntry& entry : entries) {
     if (entry_matches(entry, window_label, webview_label, origin)) out.push_back(&entry);

@@ -133,12 +133,30 @@ void on_activate(GApplication* gapp, gpointer data) {
   g_application_release(gapp);
 }
 
+// Even without an id, a GApplication registers on the session bus, and GtkApplication's start-up
+// then asks the bus, synchronously, for a session manager and for the desktop portal's Inhibit
+// interface; where the portal is not running yet, the bus starts it first, which held the first
+// window back by 350-450 ms. An application without an id has nothing to offer there (no
+// uniqueness, no actions anybody could address), so it is registered without a connection of its
+// own: GLib then carries on as a plain non-unique application. The already-cancelled cancellable
+// only stops GApplication from opening the connection; everyone else still reaches the session bus.
+// Should registering fail anyway, g_application_run registers the usual way.
+void register_without_session_bus(GApplication* gapp) {
+  vx::glib::Obj<GCancellable> cancelled = vx::glib::Obj<GCancellable>::adopt(g_cancellable_new());
+  g_cancellable_cancel(cancelled.get());
+  GError* raw = nullptr;
+  (void)g_application_register(gapp, cancelled.get(), &raw);
+  vx::glib::ErrorPtr error(raw);
+}
+
 }  // namespace
 
 void App::run() {
   assert_main_thread("App::run");
   g_signal_connect(impl_->gtk_app.get(), "activate", G_CALLBACK(on_activate), impl_.get());
-  int status = g_application_run(G_APPLICATION(impl_->gtk_app.get()), 0, nullptr);
+  auto* gapp = G_APPLICATION(impl_->gtk_app.get());
+  if (!g_application_get_application_id(gapp)) register_without_session_bus(gapp);
+  int status = g_application_run(gapp, 0, nullptr);
   detail::set_loop_ended();
   if (impl_->exit_requested.load()) status = impl_->exit_code.load();
   cleanup_before_exit();

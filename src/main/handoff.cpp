@@ -1,7 +1,13 @@
 #include "main/handoff.h"
 
-#include "shared-signin/src/context.h"
+#include <filesystem>
+#include <optional>
+
+#include "shared-signin/src/device_lock.h"
 #include "shared-signin/src/marker.h"
+#include "shared-signin/src/net/api_client.h"
+#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/src/store.h"
 #include "shared-signin/src/url/handoff.h"
 #include "signin/last_seen.h"
 #include "signin/signin_log.h"
@@ -11,11 +17,25 @@ namespace {
 
 using signin::ApiError;
 
+// The hand-off's sign-in context. The HTTP client is made when a stored record first needs it:
+// making it starts libcurl and its TLS library (some 2.5 MB and a millisecond), which a start with
+// no record stored, the common case, never uses.
+struct HandoffContext {
+  std::filesystem::path directory = signin::signin_dir();
+  signin::StoreIds ids = signin::store_ids();
+  std::optional<signin::SigninClient> http;
+
+  signin::SigninClient& client() {
+    if (!http) http.emplace(signin::build_signin_client());
+    return *http;
+  }
+};
+
 // Steps under the device lock. Every error text of the lock, the store and the API stays in here;
 // only the failure's kind leaves. The lock is released before this returns.
-vx::Result<std::string, HandoffFailure> hand_off(signin::SharedSignin& context,
+vx::Result<std::string, HandoffFailure> hand_off(HandoffContext& context,
                                                  const std::string& panel_url) {
-  auto taken = signin::acquire_device_lock(context.directory, context.lock_timeout);
+  auto taken = signin::acquire_device_lock(context.directory, signin::LOCK_TIMEOUT);
   if (!taken) return vx::Err(HandoffFailure::Busy);
   signin::DeviceLock lock = std::move(*taken);
 
@@ -24,7 +44,7 @@ vx::Result<std::string, HandoffFailure> hand_off(signin::SharedSignin& context,
   if (!stored->has_value()) return vx::Err(HandoffFailure::NoRecord);
   const signin::SharedRecord& record = **stored;
 
-  auto tokens = signin::refresh_session(context.client, record.refresh_token());
+  auto tokens = signin::refresh_session(context.client(), record.refresh_token());
   if (!tokens) {
     if (tokens.error() != ApiError::Refused) return vx::Err(HandoffFailure::Offline);
     // The platform no longer knows this session: nobody should try it again.
@@ -38,7 +58,7 @@ vx::Result<std::string, HandoffFailure> hand_off(signin::SharedSignin& context,
     return vx::Err(HandoffFailure::NoVault);
   }
 
-  auto ticket = signin::mint_ticket(context.client, tokens->access_token);
+  auto ticket = signin::mint_ticket(context.client(), tokens->access_token);
   if (!ticket) {
     if (ticket.error() != ApiError::Refused) return vx::Err(HandoffFailure::Offline);
     (void)signin::delete_record(context.ids);
@@ -69,7 +89,7 @@ std::string_view handoff_failure_word(HandoffFailure failure) {
 }
 
 vx::Result<std::string, HandoffFailure> start_handoff(const std::string& panel_url) {
-  signin::SharedSignin context = signin::make_shared_signin();
+  HandoffContext context;
   // Before the lock and whatever follows: a sign-out that happened before this start is never
   // acted on later by the watcher.
   LAST_SEEN_SIGNED_OUT_AT.exchange(signin::read_signed_out_at(context.directory));

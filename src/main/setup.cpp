@@ -11,6 +11,7 @@
 #include "main/permission_policy.h"
 #include "main/setup_signin.h"
 #include "main/start_address.h"
+#include "main/startup_trace.h"
 #include "main/update_slot.h"
 #include "shared-signin/src/signin_switch.h"
 #include "url/url.h"
@@ -42,6 +43,7 @@ std::optional<std::string> allowed_host(const std::string& panel_url) {
 }  // namespace
 
 vx::Status setup_app(ShellStart start, host::App& app) {
+  startup_mark("setup");
   keep_app_handle(app);
 
   // The updater's state; an UpdateSlot already held stays.
@@ -55,6 +57,8 @@ vx::Status setup_app(ShellStart start, host::App& app) {
     start_address = start.panel_url;
   }
 
+  startup_mark("start address");
+
   host::WindowAttributes attributes;
   attributes.label = std::string(MAIN_WINDOW_LABEL);
   attributes.url = main_window_url(start_address);
@@ -64,10 +68,13 @@ vx::Status setup_app(ShellStart start, host::App& app) {
   attributes.maximized = true;
   attributes.host_drag_drop = false;
   attributes.page_scripts = {main_window_page_script(start.panel_url, boot_language())};
+  trace_web_process_launch();
   auto window = app.create_window(std::move(attributes));
   if (!window) return vx::err(std::move(window).error());
   std::shared_ptr<host::Window> main_window = *window;
   std::shared_ptr<host::WebView> webview = main_window->webview();
+  startup_mark("main window created");
+  trace_main_window(main_window);
 
   if (webview) {
     // Failures to reach the web view leave it without the setting or the policy.
@@ -82,6 +89,7 @@ vx::Status setup_app(ShellStart start, host::App& app) {
   if (velmo::signin::shared_signin_enabled()) {
     follow_signouts_elsewhere(main_window, start.panel_url);
   }
+  startup_mark("setup done");
   return {};
 }
 

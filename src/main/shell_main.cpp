@@ -17,6 +17,7 @@
 #include "main/setup.h"
 #include "main/signin_modes.h"
 #include "main/start_args.h"
+#include "main/startup_trace.h"
 #include "main/window_title.h"
 
 namespace velmo::shell {
@@ -77,6 +78,7 @@ void shell_main(int argc, char** argv) {
 }
 
 void run_windowed(const std::vector<std::string>& args, ShellSetup setup) {
+  startup_mark("entry");
   // Before WebKit exists and while this is the process's only thread.
   for (const char* name : {"WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"}) {
     if (std::getenv(name) == nullptr) set_env_to_one(name);
@@ -91,8 +93,10 @@ void run_windowed(const std::vector<std::string>& args, ShellSetup setup) {
   });
 
   host::Context context = build_context_on_own_thread();
+  startup_mark("context built");
   auto app = builder.build(std::move(context));
   if (!app) fail("error while running velmo desktop shell: " + app.error());
+  startup_mark("host built");
   app->run();
 }
 

@@ -115,8 +115,11 @@ TEST(AccessTables, EveryKeyHasTheFourEntriesInOrder) {
       std::string("https://*.") + velmo::settings::kPlatformDomain};
   const std::vector<std::string> windows = {"main", "velmo-battle-*", "private-*"};
 
+  // One list shared by every key, not a copy of its compiled patterns per key.
+  const host::AccessEntry* shared = tables().allowed_commands.begin()->second.data();
   for (const auto& [key, entries] : tables().allowed_commands) {
     SCOPED_TRACE(key);
+    EXPECT_EQ(entries.data(), shared);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].context.kind, host::OriginContext::Kind::Local);
     EXPECT_FALSE(entries[0].context.remote.has_value());

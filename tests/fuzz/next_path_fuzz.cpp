@@ -46,11 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  percent_decode(page->query->substr(expected_query.size())) == next,
              what + ", hand-off address \"" + fuzz::escaped(handoff) + "\"");
 
-#ifndef VELMO_FUZZ_SKIP_NEXT_ORIGIN
   auto target = url::parse(next, &*page);
   FUZZ_CHECK(target.ok() && target->origin() == api_origin,
              what + " leads to " +
                  (target.ok() ? "\"" + fuzz::escaped(target->href()) + "\"" : "no address"));
-#endif
   return 0;
 }

@@ -1,7 +1,8 @@
 // A minimal web browser for the harness's own test: one window on the address in argv[1]. It
 // prints "load-finished URI", "tls-error URI" and "load-failed URI: MESSAGE" lines to standard
 // error and quits on SIGTERM (or, with --ignore-term, ignores it, to test the harness's SIGKILL).
-// --maximize asks the window manager to maximise the window.
+// --maximize asks the window manager to maximise the window; --size WxH sets its default size
+// (1024x700 otherwise).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -32,9 +33,14 @@ gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertific
 
 int main(int argc, char** argv) {
   bool ignore_term = false, maximize = false;
+  int width = 1024, height = 700;
   for (int i = 2; i < argc; ++i) {
     ignore_term |= std::strcmp(argv[i], "--ignore-term") == 0;
     maximize |= std::strcmp(argv[i], "--maximize") == 0;
+    if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc &&
+        std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2) {
+      width = 1024, height = 700;
+    }
   }
   if (argc < 2 || !gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "usage: velmo_smoke_browser URL [--ignore-term] (needs a display)\n");
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
         nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "smoke browser");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1024, 700);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

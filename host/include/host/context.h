@@ -2,8 +2,11 @@
 // The application fills it in once (before the host is built); the host only reads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,9 +110,31 @@ struct AccessEntry {
   std::optional<std::uint64_t> scope;
 };
 
+// The entries of one command key: an immutable list that its copies share. An application grants
+// most commands the same entries, so a table of a hundred commands then holds those entries and
+// their compiled patterns once rather than once per command (some 8 KB per command otherwise).
+class AccessEntries {
+ public:
+  AccessEntries() = default;
+  AccessEntries(std::vector<AccessEntry> entries)  // implicit: a table entry is assigned a list
+      : entries_(std::make_shared<const std::vector<AccessEntry>>(std::move(entries))) {}
+  AccessEntries(std::initializer_list<AccessEntry> entries)
+      : AccessEntries(std::vector<AccessEntry>(entries)) {}
+
+  std::size_t size() const { return entries_ ? entries_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const AccessEntry* data() const { return entries_ ? entries_->data() : nullptr; }
+  const AccessEntry* begin() const { return data(); }
+  const AccessEntry* end() const { return data() + size(); }
+  const AccessEntry& operator[](std::size_t i) const { return (*entries_)[i]; }
+
+ private:
+  std::shared_ptr<const std::vector<AccessEntry>> entries_;
+};
+
 struct AccessTables {
-  std::map<std::string, std::vector<AccessEntry>> allowed_commands;
-  std::map<std::string, std::vector<AccessEntry>> denied_commands;
+  std::map<std::string, AccessEntries> allowed_commands;
+  std::map<std::string, AccessEntries> denied_commands;
   std::map<std::uint64_t, std::string> command_scopes;  // empty in practice
   std::vector<std::string> global_scopes;               // empty in practice
   bool app_acl_defined = false;

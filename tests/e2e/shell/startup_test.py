@@ -96,6 +96,33 @@ class StartupTest(harness.TestCase):
         self.platform.wait_report(type="globals")
         self.assertNotIn("start: off", on.stderr())
 
+    def test_startup_trace_only_when_asked_and_only_phase_names(self):
+        phases = ["entry", "context built", "host built", "setup", "start address",
+                  "main window created", "setup done", "main window mapped", "load started",
+                  "load committed", "load finished"]
+        quiet = self.shell()
+        self.platform.wait_report(type="load")
+        quiet.stop()
+        self.assertNotIn("[velmo-startup]", quiet.stderr())
+        self.platform.reset()
+        traced = self.shell(VELMO_STARTUP_TRACE="1")
+        traced.wait_output(r"^\[velmo-startup\] .* load finished ")
+        lines = [l for l in traced.stderr().splitlines() if l.startswith("[velmo-startup]")]
+        # A fixed phase name and two times per line: never an address or anything of the page.
+        form = re.compile(r"^\[velmo-startup\] \+[0-9]+\.[0-9] ms ([a-z ]+) \(wall [0-9]+\.[0-9]{6}\)$")
+        self.assertTrue(all(form.match(l) for l in lines), lines)
+        seen = [form.match(l).group(1) for l in lines]
+        self.assertEqual([p for p in seen if p in phases], phases)
+        self.assertIn("web process launched", seen)
+
+    def test_http_client_library_stays_unloaded_without_a_sign_in_request(self):
+        # libcurl and the libraries it brings are opened when a sign-in request needs them, not
+        # mapped and relocated at every start.
+        p = self.shell()
+        self.platform.wait_report(type="load")
+        with open("/proc/%d/maps" % p.pid) as f:
+            self.assertNotIn("libcurl", f.read())
+
     def test_webkit_variables_default_to_one_only_when_absent(self):
         self.platform.set_scenario(head=GLOBALS)
         p = self.shell(WEBKIT_DISABLE_DMABUF_RENDERER=None, WEBKIT_DISABLE_COMPOSITING_MODE="0")

@@ -39,9 +39,16 @@ host::WindowAttributes blank(const char* label) {
     auto w = app.create_window(blank("main"));
     if (!w) return vx::err(w.error());
     if (mode == "app-id" || mode == "no-app-id") {
-      const char* id = g_application_get_application_id(g_application_get_default());
-      app.exit(std::string(id ? id : "") == (mode == "app-id" ? "org.example.lifecycle" : "") ? 3
-                                                                                              : 4);
+      // Only an application with an id has a reason to be on the session bus; without one,
+      // registering there cost a synchronous start of the desktop portal before the first window.
+      GApplication* gapp = g_application_get_default();
+      const char* id = g_application_get_application_id(gapp);
+      const bool with_id = mode == "app-id";
+      const bool on_bus = g_application_get_dbus_connection(gapp) != nullptr;
+      app.exit(std::string(id ? id : "") == (with_id ? "org.example.lifecycle" : "") &&
+                       on_bus == with_id
+                   ? 3
+                   : 4);
     } else if (mode == "exit-from-worker") {
       std::thread([app]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -111,7 +118,7 @@ TEST(LifeCycle, LoopEndsWithTheLastWindowAndStatusZero) {
   EXPECT_EQ(WEXITSTATUS(o.wait_status), 0);
 }
 
-TEST(LifeCycle, GtkApplicationIdOnlyWhenTheContextAsks) {
+TEST(LifeCycle, GtkApplicationIdAndSessionBusOnlyWhenTheContextAsks) {
   for (const char* mode : {"app-id", "no-app-id"}) {
     SCOPED_TRACE(mode);
     auto o = spawn(mode);

@@ -1,13 +1,12 @@
 #include "shared-signin/src/net/api_client.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 
 #include "build_settings.h"
+#include "shared-signin/src/net/curl_library.h"
 
 namespace velmo::signin {
 namespace {
@@ -24,12 +23,20 @@ constexpr SigninClient::Settings kFallbackSettings{
 bool curl_ready() {
   static std::once_flag once;
   static bool ok = false;
-  std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  std::call_once(once, [] {
+    const curl::Functions* lib = curl::functions();
+    ok = lib && lib->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  });
   return ok;
 }
 
+// libcurl's functions wherever a client exists: a client is only made once curl_ready() held.
+const curl::Functions& lib() {
+  return *curl::functions();
+}
+
 struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { lib().slist_free_all(l); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -53,7 +60,7 @@ struct SigninClient::Impl {
   CURLM* multi = nullptr;
   Settings settings;
   ~Impl() {
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) lib().multi_cleanup(multi);
   }
 };
 
@@ -70,7 +77,7 @@ SigninClient build_signin_client() {
     if (!curl_ready()) continue;
     auto impl = std::make_unique<SigninClient::Impl>();
     impl->settings = *s;
-    impl->multi = curl_multi_init();
+    impl->multi = lib().multi_init();
     if (impl->multi) return SigninClient(std::move(impl));
   }
   std::fputs("[velmo-signin] fatal: no HTTP client\n", stderr);
@@ -93,8 +100,8 @@ struct Reply::Transfer {
 
   ~Transfer() {
     if (easy) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      lib().multi_remove_handle(multi, easy);
+      lib().easy_cleanup(easy);
     }
   }
 
@@ -103,7 +110,7 @@ struct Reply::Transfer {
     std::string_view line(data, size * n);
     if (line == "\r\n" || line == "\n") {
       long code = 0;
-      curl_easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &code);
+      lib().easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &code);
       if (code >= 200) {  // 1xx heads are followed by the real one
         self->status = code;
         self->head_done = true;
@@ -128,9 +135,9 @@ struct Reply::Transfer {
   bool drive(Clock::time_point deadline, Pred until) {
     while (!done && !until()) {
       int running = 0;
-      curl_multi_perform(multi, &running);
+      lib().multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = lib().multi_info_read(multi, &left)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
           done = true;
           result = msg->data.result;
@@ -141,8 +148,8 @@ struct Reply::Transfer {
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (remaining.count() <= 0) return false;
       // libcurl shortens the wait to its own timers (the connect limit among them).
-      curl_multi_poll(multi, nullptr, 0,
-                      static_cast<int>(std::min<long long>(remaining.count(), 1000)), nullptr);
+      lib().multi_poll(multi, nullptr, 0,
+                       static_cast<int>(std::min<long long>(remaining.count(), 1000)), nullptr);
     }
     return true;
   }
@@ -196,41 +203,42 @@ vx::Result<Reply, ApiError> post_json(SigninClient& client, std::string_view pat
   auto t = std::make_unique<Reply::Transfer>();
   t->multi = impl.multi;
   t->settings = impl.settings;
-  t->easy = curl_easy_init();
+  t->easy = lib().easy_init();
   if (!t->easy) return vx::Err(ApiError::Unavailable);
 
   const std::string url = std::string(velmo::settings::kApiBase) + std::string(path);
-  curl_slist* raw = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_slist* raw = lib().slist_append(nullptr, "Content-Type: application/json");
   // Without this libcurl waits for a "100 Continue" before sending bodies over 1 KiB.
-  if (raw) raw = curl_slist_append(raw, "Expect:");
+  if (raw) raw = lib().slist_append(raw, "Expect:");
   std::string auth_line;
   if (raw && !authorization.empty()) {
     auth_line = "Authorization: " + std::string(authorization);
-    raw = curl_slist_append(raw, auth_line.c_str());
+    raw = lib().slist_append(raw, auth_line.c_str());
   }
   t->headers.reset(raw);
   if (!raw) return vx::Err(ApiError::Unavailable);
 
   CURL* e = t->easy;
-  bool set = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                              static_cast<curl_off_t>(text.size())) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, text.c_str()) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers.get()) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Reply::Transfer::on_header) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get()) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Reply::Transfer::on_body) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()) == CURLE_OK;
+  bool set =
+      lib().easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_POST, 1L) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size())) ==
+          CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, text.c_str()) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers.get()) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Reply::Transfer::on_header) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_HEADERDATA, t.get()) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Reply::Transfer::on_body) == CURLE_OK &&
+      lib().easy_setopt(e, CURLOPT_WRITEDATA, t.get()) == CURLE_OK;
   if (set && impl.settings.connect_timeout.count() > 0) {
-    set = curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                           static_cast<long>(impl.settings.connect_timeout.count())) == CURLE_OK;
+    set = lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                            static_cast<long>(impl.settings.connect_timeout.count())) == CURLE_OK;
   }
   if (set && impl.settings.user_agent) {
-    set = curl_easy_setopt(e, CURLOPT_USERAGENT, impl.settings.user_agent) == CURLE_OK;
+    set = lib().easy_setopt(e, CURLOPT_USERAGENT, impl.settings.user_agent) == CURLE_OK;
   }
-  if (!set || curl_multi_add_handle(impl.multi, e) != CURLM_OK) {
+  if (!set || lib().multi_add_handle(impl.multi, e) != CURLM_OK) {
     return vx::Err(ApiError::Unavailable);
   }
 
