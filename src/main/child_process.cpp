@@ -12,13 +12,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "update_fd.h"
+#include "base/fd.h"
 
 namespace velmo::process {
 
 namespace {
-
-using update::Fd;
 
 // Everything the child needs, made before the fork: the shell has other threads, so between fork
 // and exec the child may only make async-signal-safe calls (no allocation, no locks).
@@ -27,7 +25,7 @@ struct Launch {
   std::vector<const char*> candidate_ptrs;
   std::vector<char*> argv;
   int exec_fd = -1;   // start this open file instead of the candidates
-  Fd null;            // /dev/null for standard output and error, when quiet
+  vx::Fd null;        // /dev/null for standard output and error, when quiet
   int max_fd = 1024;  // for the close-on-exec sweep on kernels without close_range's flag
 };
 
@@ -67,7 +65,7 @@ vx::Result<Launch> prepare(const std::vector<std::string>& argv, bool quiet, int
   for (const auto& a : argv) l.argv.push_back(const_cast<char*>(a.c_str()));
   l.argv.push_back(nullptr);
   if (quiet) {
-    l.null = Fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    l.null = vx::Fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!l.null.valid()) return vx::err(std::string("/dev/null: ") + std::strerror(errno));
   }
   struct rlimit limit {};
@@ -128,7 +126,7 @@ std::string failure(const std::vector<std::string>& argv, int error) {
 }
 
 // The child's exec failure from the report pipe, 0 when the exec happened.
-int read_report(const Fd& report) {
+int read_report(const vx::Fd& report) {
   int error = 0;
   for (;;) {
     const ssize_t n = ::read(report.get(), &error, sizeof error);
@@ -145,13 +143,13 @@ int wait_for(pid_t pid) {
 }
 
 struct Pipe {
-  Fd read, write;
+  vx::Fd read, write;
 };
 
 vx::Result<Pipe> report_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return vx::err(std::strerror(errno));
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
+  return Pipe{vx::Fd(fds[0]), vx::Fd(fds[1])};
 }
 
 vx::Status start(const std::vector<std::string>& argv, bool quiet, int exec_fd) {

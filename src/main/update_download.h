@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/fd.h"
 #include "base/result.h"
-#include "update_fd.h"
 #include "update_folder.h"
 #include "update_progress.h"
 #include "update_signature.h"
@@ -42,7 +42,7 @@ vx::Result<UpdateProgress> append_chunk(UpdateSlot& slot, std::string_view data)
 // missing", "update signature invalid", or a file failure.
 struct CheckedInstaller {
   std::filesystem::path path;
-  Fd file;  // read-only; the verified installer, without its trailer
+  vx::Fd file;  // read-only; the verified installer, without its trailer
   std::array<std::uint8_t, kTrailerSize> trailer;  // what was cut off, for restore_download()
   std::shared_ptr<const DownloadFolder> folder;
   FileId id;

@@ -23,16 +23,16 @@ std::string errno_text() {
 
 // The descriptor of `dir` when it is a directory of this user, made kFolderMode; an empty Fd with
 // the reason in `refused` when it cannot be one; an error for any other failure.
-vx::Result<Fd> open_own(const std::filesystem::path& dir, std::string& refused) {
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+vx::Result<vx::Fd> open_own(const std::filesystem::path& dir, std::string& refused) {
+  vx::Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ELOOP || errno == ENOTDIR) {
       refused = "is not a directory";
-      return Fd();
+      return vx::Fd();
     }
     if (errno == EACCES) {
       refused = "cannot be opened";
-      return Fd();
+      return vx::Fd();
     }
     return vx::err(errno_text());
   }
@@ -40,7 +40,7 @@ vx::Result<Fd> open_own(const std::filesystem::path& dir, std::string& refused) 
   if (::fstat(fd.get(), &st) != 0) return vx::err(errno_text());
   if (st.st_uid != ::geteuid()) {
     refused = "belongs to another user";
-    return Fd();
+    return vx::Fd();
   }
   if ((st.st_mode & 07777) != kFolderMode) {
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
@@ -94,8 +94,8 @@ vx::Result<FileId> create_download_file(const DownloadFolder& folder, const std:
   if (::unlinkat(folder.fd.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
     return vx::err(errno_text());
   }
-  Fd fd(::openat(folder.fd.get(), name.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+  vx::Fd fd(::openat(folder.fd.get(), name.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
   if (!fd.valid()) return vx::err(errno_text());
   struct stat st {};
   // The umask may have taken bits away that the chunks need.
@@ -106,11 +106,11 @@ vx::Result<FileId> create_download_file(const DownloadFolder& folder, const std:
   return FileId{st.st_dev, st.st_ino};
 }
 
-vx::Result<Fd> open_download_file(const DownloadFolder& folder, const std::string& name, int flags,
-                                  FileId id, struct stat& st) {
+vx::Result<vx::Fd> open_download_file(const DownloadFolder& folder, const std::string& name,
+                                      int flags, FileId id, struct stat& st) {
   // Non-blocking: a FIFO in the file's place must not hold the main thread.
-  Fd fd(::openat(folder.fd.get(), name.c_str(),
-                 flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  vx::Fd fd(::openat(folder.fd.get(), name.c_str(),
+                     flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return vx::err(errno_text());
   if (::fstat(fd.get(), &st) != 0) return vx::err(errno_text());
   if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || FileId{st.st_dev, st.st_ino} != id) {

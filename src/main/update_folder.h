@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "base/fd.h"
 #include "base/result.h"
-#include "update_fd.h"
 
 namespace velmo::update {
 
 struct DownloadFolder {
-  Fd fd;                       // O_DIRECTORY, close-on-exec
+  vx::Fd fd;                   // O_DIRECTORY, close-on-exec
   std::filesystem::path path;  // where it was when it was opened
 };
 
@@ -49,7 +49,7 @@ vx::Result<FileId> create_download_file(const DownloadFolder& folder, const std:
 // Opens the download file `name` with `flags` (an access mode, perhaps O_APPEND) without following
 // links, and checks that it is still the regular file with a single link created as `id`; `st`
 // receives its status. Errors: the open's system text, or "download file was replaced".
-vx::Result<Fd> open_download_file(const DownloadFolder& folder, const std::string& name, int flags,
-                                  FileId id, struct stat& st);
+vx::Result<vx::Fd> open_download_file(const DownloadFolder& folder, const std::string& name,
+                                      int flags, FileId id, struct stat& st);
 
 }  // namespace velmo::update

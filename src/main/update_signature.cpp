@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fd.h"
 #include "update_base64.h"
-#include "update_fd.h"
 #include "update_openssl.h"
 
 namespace velmo::update {
@@ -121,7 +121,7 @@ vx::Result<std::uint64_t> verify_signed_installer(int fd, std::uint64_t size,
 
 vx::Result<std::uint64_t> verify_signed_installer(const std::filesystem::path& file,
                                                   const PublicKey& key) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  vx::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return vx::err(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return vx::err(std::strerror(errno));

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/fd.h"
 #include "shared-signin/src/signin_dir.h"
-#include "shared-signin/src/unique_fd.h"
 
 namespace velmo::signin {
 namespace {
@@ -117,8 +117,8 @@ bool lock_age_is_stale(const timespec& now, const timespec& mtime) {
 // What a holder keeps: the directory it took the lock in, the lock file it created (descriptor
 // and identity) and the thread that renews the file's time until the lock is released.
 struct LockHolding {
-  UniqueFd dir;
-  UniqueFd file;
+  vx::Fd dir;
+  vx::Fd file;
   struct stat identity {};
   std::mutex mutex;
   std::condition_variable wake;
@@ -162,7 +162,7 @@ vx::Err<LockFailure> failure(std::optional<std::string> text = std::nullopt) {
   return vx::Err<LockFailure>(LockFailure{std::move(text)});
 }
 
-vx::Result<DeviceLock, LockFailure> hold(UniqueFd dir, UniqueFd file, std::filesystem::path path) {
+vx::Result<DeviceLock, LockFailure> hold(vx::Fd dir, vx::Fd file, std::filesystem::path path) {
   const std::string pid_line = std::to_string(::getpid()) + "\n";
   [[maybe_unused]] ssize_t n = ::write(file.get(), pid_line.data(), pid_line.size());
   auto holding = std::make_unique<detail::LockHolding>();
@@ -220,8 +220,8 @@ vx::Result<DeviceLock, LockFailure> acquire_device_lock(const std::filesystem::p
   const std::int64_t start = monotonic_nanos();
   const std::int64_t deadline = nanos_after(start, timeout);
   for (;;) {
-    UniqueFd file(::openat(dir->get(), kLockName,
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    vx::Fd file(::openat(dir->get(), kLockName,
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file) return hold(std::move(*dir), std::move(file), directory / kLockName);
     if (errno != EEXIST) return failure(errno_text(errno));
     // Even a taker out of time may wait one poll for another taker's check of a stale file.

@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
+#include "base/fd.h"
 #include "shared-signin/src/record.h"
 #include "shared-signin/src/signin_dir.h"
-#include "shared-signin/src/unique_fd.h"
 #include "unicode/unicode.h"
 
 namespace velmo::signin {
@@ -24,7 +24,7 @@ constexpr std::size_t kMaxMarkerBytes = 4096;
 // The marker's bytes when it is a regular file of at most kMaxMarkerBytes. Opened without
 // following a link and without blocking: a FIFO or a device in its place is never read.
 std::optional<std::string> read_marker_at(int dir) {
-  UniqueFd fd(::openat(dir, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  vx::Fd fd(::openat(dir, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -77,8 +77,8 @@ void write_signed_out_at(const std::filesystem::path& directory) {
   const std::int64_t t = next > now ? next : now;
 
   // Truncated only once it is known to be a regular file: a FIFO in its place is never written.
-  UniqueFd fd(::openat(dir->get(), kMarkerName,
-                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  vx::Fd fd(::openat(dir->get(), kMarkerName,
+                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) return;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd.get(), 0) != 0) return;

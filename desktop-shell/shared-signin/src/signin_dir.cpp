@@ -45,14 +45,14 @@ std::filesystem::path signin_dir() {
   return base / name;
 }
 
-vx::Result<UniqueFd, std::string> open_signin_dir(const std::filesystem::path& directory,
-                                                  DirSetup setup) {
+vx::Result<vx::Fd, std::string> open_signin_dir(const std::filesystem::path& directory,
+                                                DirSetup setup) {
   if (setup != DirSetup::kNone) {
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (ec) return vx::err(ec.message());
   }
-  UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  vx::Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir) return vx::err(errno_text(errno));
   struct stat st {};
   if (::fstat(dir.get(), &st) != 0) return vx::err(errno_text(errno));

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fd.h"
 #include "base/result.h"
-#include "shared-signin/src/unique_fd.h"
 
 namespace velmo::signin {
 
@@ -31,7 +31,7 @@ enum class DirSetup {
 // why it is refused. Its name is predictable and may lie in a shared place such as /tmp, where
 // another user can make it first: so it must be a directory itself (a symbolic link in its place
 // is refused), owned by this process's effective user and writable by nobody else.
-vx::Result<UniqueFd, std::string> open_signin_dir(const std::filesystem::path& directory,
-                                                  DirSetup setup);
+vx::Result<vx::Fd, std::string> open_signin_dir(const std::filesystem::path& directory,
+                                                DirSetup setup);
 
 }  // namespace velmo::signin

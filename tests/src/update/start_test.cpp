@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/fd.h"
 #include "support/child_test_support.h"
-#include "update_fd.h"
 #include "update_start.h"
 
 namespace {
@@ -24,8 +24,8 @@ TEST(InstallerStart, ArgvByKind) {
 }
 
 // A file as the updater hands it over: open read-only, close-on-exec.
-Fd open_read_only(const std::filesystem::path& file) {
-  return Fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+vx::Fd open_read_only(const std::filesystem::path& file) {
+  return vx::Fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 class InstallerStartRun : public ::testing::Test {
@@ -53,7 +53,7 @@ TEST_F(InstallerStartRun, StartsTheDescriptorNotThePath) {
   const auto swapped = dir_ / "swapped";
   write_file(app, "#!/bin/sh\necho \"checked $0\" > '" + marker.string() + "'\n", 0600);
   write_file(swapped, "#!/bin/sh\necho swapped > '" + marker.string() + "'\n", 0755);
-  Fd checked = open_read_only(app);
+  vx::Fd checked = open_read_only(app);
   std::filesystem::rename(swapped, app);
   ASSERT_TRUE(start_installer(app, checked.get()));
   ASSERT_TRUE(eventually([&] { return !read_file(marker).empty(); }));

@@ -1,4 +1,5 @@
-// An owned file descriptor: the updater's folder and files, and the pipes of child starts.
+// An owned file descriptor: closed when its owner goes, or at once through close(), which answers
+// the failure (a write error may surface only there).
 #pragma once
 
 #include <unistd.h>
@@ -9,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace velmo::update {
+namespace vx {
 
 class Fd {
  public:
@@ -20,20 +21,20 @@ class Fd {
   Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
   Fd& operator=(Fd&& o) noexcept {
     if (this != &o) {
-      (void)close();
+      reset();
       fd_ = std::exchange(o.fd_, -1);
     }
     return *this;
   }
-  ~Fd() { (void)close(); }
+  ~Fd() { reset(); }
+
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Closes now and answers a close failure (a write error may surface only here).
-  vx::Status close() {
+  explicit operator bool() const { return valid(); }
+  void reset() { (void)close(); }
+  Status close() {
     if (fd_ < 0) return {};
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-      return vx::err(std::strerror(errno));
-    }
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) return err(std::strerror(errno));
     return {};
   }
 
@@ -41,4 +42,4 @@ class Fd {
   int fd_ = -1;
 };
 
-}  // namespace velmo::update
+}  // namespace vx
