@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "sign/update_signer.h"
-#include "update_signature.h"
+#include "main/update/signature.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shared-signin/src/record.h"
+#include "shared-signin/record.h"
 
 namespace {
 

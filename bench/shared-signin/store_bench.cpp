@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared-signin/src/store.h"
+#include "shared-signin/store.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "main/constants.h"
-#include "main/handoff.h"
-#include "shared-signin/src/store.h"
+#include "main/app/constants.h"
+#include "main/app/handoff.h"
+#include "shared-signin/store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "shared-signin/src/store.h"
+#include "shared-signin/store.h"
 
 int main() {
   const auto start = std::chrono::steady_clock::now();

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shared-signin/src/net/sign_out.h"
+#include "shared-signin/net/sign_out.h"
 #include "signin/signin_log.h"
 #include "unicode/unicode.h"
 

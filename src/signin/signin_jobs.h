@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "shared-signin/src/context.h"
+#include "shared-signin/context.h"
 
 namespace velmo::shell {
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "host/webview.h"
-#include "shared-signin/src/marker.h"
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/marker.h"
+#include "shared-signin/signin_dir.h"
 #include "signin/last_seen.h"
 #include "signin/signin_log.h"
 #include "url/url.h"

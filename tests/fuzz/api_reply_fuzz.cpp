@@ -4,7 +4,7 @@
 // what the reply holds there, with the call's rules (a non-empty user id, a ticket of at least
 // TICKET_MIN_LEN bytes).
 #include "fuzz_check.h"
-#include "shared-signin/src/net/api_client.h"
+#include "shared-signin/net/api_client.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace d = velmo::signin::detail;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "update_base64.h"
+#include "main/update/base64.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "update_name.h"
+#include "main/update/name.h"
 
 namespace {
 

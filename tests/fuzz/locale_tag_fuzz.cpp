@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fuzz_check.h"
-#include "shared-signin/src/locale_tag.h"
+#include "shared-signin/locale_tag.h"
 #include "unicode/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 
 #include "build_settings.h"
 #include "fuzz_check.h"
-#include "shared-signin/src/url/handoff.h"
+#include "shared-signin/url/handoff.h"
 #include "url/url.h"
 
 namespace {

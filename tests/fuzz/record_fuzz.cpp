@@ -2,8 +2,8 @@
 // neither white space nor allowed raw in a string) and stops accepting once a character follows
 // it; the record it gives keeps the rules, and its text form reads back to the same record.
 #include "fuzz_check.h"
-#include "shared-signin/src/record.h"
-#include "shared-signin/src/record_reader.h"
+#include "shared-signin/record.h"
+#include "record_reader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "main/constants.h"
-#include "main/start_args.h"
+#include "main/app/constants.h"
+#include "main/app/start_args.h"
 #include "url/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "fuzz_check.h"
-#include "update_signature.h"
+#include "main/update/signature.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shared-signin/src/net/api_client.h"
+#include "shared-signin/net/api_client.h"
 
 namespace velmo::signin {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "build_settings.h"
 #include "platform_control.h"
-#include "shared-signin/src/net/api_client.h"
+#include "shared-signin/net/api_client.h"
 
 namespace velmo::signin {
 namespace {

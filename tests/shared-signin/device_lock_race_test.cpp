@@ -22,7 +22,7 @@
 #include <string>
 
 #include "scratch_dir.h"
-#include "shared-signin/src/device_lock.h"
+#include "shared-signin/device_lock.h"
 
 namespace velmo::signin {
 namespace {

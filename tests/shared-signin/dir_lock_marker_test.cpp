@@ -18,10 +18,10 @@
 #include "env_guard.h"
 #include "files.h"
 #include "scratch_dir.h"
-#include "shared-signin/src/device_lock.h"
-#include "shared-signin/src/marker.h"
-#include "shared-signin/src/record.h"
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/device_lock.h"
+#include "shared-signin/marker.h"
+#include "shared-signin/record.h"
+#include "shared-signin/signin_dir.h"
 
 namespace velmo::signin {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "shared-signin/src/url/handoff.h"
+#include "shared-signin/url/handoff.h"
 
 namespace velmo::signin {
 namespace {

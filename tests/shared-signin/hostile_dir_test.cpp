@@ -15,9 +15,9 @@
 
 #include "files.h"
 #include "scratch_dir.h"
-#include "shared-signin/src/device_lock.h"
-#include "shared-signin/src/marker.h"
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/device_lock.h"
+#include "shared-signin/marker.h"
+#include "shared-signin/signin_dir.h"
 
 namespace velmo::signin {
 namespace {

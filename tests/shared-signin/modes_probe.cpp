@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "main/signin_modes.h"
-#include "main/start_args.h"
+#include "main/app/signin_modes.h"
+#include "main/app/start_args.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);

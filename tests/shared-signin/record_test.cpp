@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "shared-signin/src/record.h"
-#include "shared-signin/src/record_reader.h"
+#include "shared-signin/record.h"
+#include "record_reader.h"
 
 namespace velmo::signin {
 namespace {

@@ -15,9 +15,9 @@
 #include "keyring_probe.h"
 #include "platform_control.h"
 #include "scratch_dir.h"
-#include "shared-signin/src/marker.h"
-#include "shared-signin/src/net/sign_out.h"
-#include "shared-signin/src/store.h"
+#include "shared-signin/marker.h"
+#include "shared-signin/net/sign_out.h"
+#include "shared-signin/store.h"
 
 namespace velmo::signin {
 namespace {

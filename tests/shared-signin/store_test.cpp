@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "keyring_probe.h"
-#include "shared-signin/src/store.h"
+#include "shared-signin/store.h"
 
 namespace velmo::signin {
 namespace {

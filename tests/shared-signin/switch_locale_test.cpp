@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "env_guard.h"
-#include "shared-signin/src/locale_tag.h"
-#include "shared-signin/src/signin_switch.h"
+#include "shared-signin/locale_tag.h"
+#include "shared-signin/signin_switch.h"
 
 namespace velmo::signin {
 namespace {

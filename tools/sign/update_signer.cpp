@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "update_openssl.h"
-#include "update_signature.h"
+#include "main/update/openssl.h"
+#include "main/update/signature.h"
 
 namespace velmo::signer {
 

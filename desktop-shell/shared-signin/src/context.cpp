@@ -1,6 +1,6 @@
-#include "shared-signin/src/context.h"
+#include "shared-signin/context.h"
 
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/signin_dir.h"
 
 namespace velmo::signin {
 

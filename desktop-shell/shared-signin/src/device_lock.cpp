@@ -1,4 +1,4 @@
-#include "shared-signin/src/device_lock.h"
+#include "shared-signin/device_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "base/fd.h"
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/signin_dir.h"
 
 namespace velmo::signin {
 namespace {

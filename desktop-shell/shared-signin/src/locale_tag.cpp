@@ -1,4 +1,4 @@
-#include "shared-signin/src/locale_tag.h"
+#include "shared-signin/locale_tag.h"
 
 #include <string>
 

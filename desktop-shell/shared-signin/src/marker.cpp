@@ -1,4 +1,4 @@
-#include "shared-signin/src/marker.h"
+#include "shared-signin/marker.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "base/fd.h"
-#include "shared-signin/src/record.h"
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/record.h"
+#include "shared-signin/signin_dir.h"
 #include "unicode/unicode.h"
 
 namespace velmo::signin {

@@ -1,8 +1,8 @@
-#include "shared-signin/src/record.h"
+#include "shared-signin/record.h"
 
 #include <time.h>
 
-#include "shared-signin/src/record_reader.h"
+#include "record_reader.h"
 
 namespace velmo::signin {
 namespace {

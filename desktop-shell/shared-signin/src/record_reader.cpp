@@ -1,9 +1,9 @@
-#include "shared-signin/src/record_reader.h"
+#include "record_reader.h"
 
 #include <bitset>
 #include <limits>
 
-#include "shared-signin/src/record.h"
+#include "shared-signin/record.h"
 #include "unicode/unicode.h"
 
 namespace velmo::signin::detail {

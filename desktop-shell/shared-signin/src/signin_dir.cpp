@@ -1,4 +1,4 @@
-#include "shared-signin/src/signin_dir.h"
+#include "shared-signin/signin_dir.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

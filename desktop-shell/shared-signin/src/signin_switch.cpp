@@ -1,4 +1,4 @@
-#include "shared-signin/src/signin_switch.h"
+#include "shared-signin/signin_switch.h"
 
 #include <cstdlib>
 #include <string_view>

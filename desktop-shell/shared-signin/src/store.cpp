@@ -1,4 +1,4 @@
-#include "shared-signin/src/store.h"
+#include "shared-signin/store.h"
 
 #include <gio/gio.h>
 // For the session's D-Bus path, to close the session when the operation ends.

@@ -1,4 +1,4 @@
-#include "main/boot_language.h"
+#include "main/app/boot_language.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/env.h"
+#include "main/app/env.h"
 
 namespace velmo::shell {
 

@@ -1,4 +1,4 @@
-#include "main/env.h"
+#include "main/app/env.h"
 
 #include <cstdlib>
 

@@ -1,14 +1,14 @@
-#include "main/handoff.h"
+#include "main/app/handoff.h"
 
 #include <filesystem>
 #include <optional>
 
-#include "shared-signin/src/device_lock.h"
-#include "shared-signin/src/marker.h"
-#include "shared-signin/src/net/api_client.h"
-#include "shared-signin/src/signin_dir.h"
-#include "shared-signin/src/store.h"
-#include "shared-signin/src/url/handoff.h"
+#include "shared-signin/device_lock.h"
+#include "shared-signin/marker.h"
+#include "shared-signin/net/api_client.h"
+#include "shared-signin/signin_dir.h"
+#include "shared-signin/store.h"
+#include "shared-signin/url/handoff.h"
 #include "signin/last_seen.h"
 #include "signin/signin_log.h"
 

@@ -1,4 +1,4 @@
-#include "main/shell_main.h"
+#include "main/app/shell_main.h"
 
 int main(int argc, char** argv) {
   velmo::shell::shell_main(argc, argv);

@@ -1,19 +1,19 @@
-#include "main/setup.h"
+#include "main/app/setup.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/webview.h"
 #include "main/app_handle.h"
-#include "main/boot_language.h"
-#include "main/constants.h"
-#include "main/page_script.h"
-#include "main/permission_policy.h"
-#include "main/setup_signin.h"
-#include "main/start_address.h"
-#include "main/startup_trace.h"
-#include "main/update_slot.h"
-#include "shared-signin/src/signin_switch.h"
+#include "main/app/boot_language.h"
+#include "main/app/constants.h"
+#include "main/page/script.h"
+#include "main/permissions/policy.h"
+#include "main/app/setup_signin.h"
+#include "main/app/start_address.h"
+#include "main/app/startup_trace.h"
+#include "main/update/slot.h"
+#include "shared-signin/signin_switch.h"
 #include "url/url.h"
 
 namespace velmo::shell {

@@ -1,6 +1,6 @@
-#include "main/setup_signin.h"
+#include "main/app/setup_signin.h"
 
-#include "main/handoff.h"
+#include "main/app/handoff.h"
 #include "signin/signout_watcher.h"
 
 namespace velmo::shell {

@@ -1,4 +1,4 @@
-#include "main/shell_main.h"
+#include "main/app/shell_main.h"
 
 #include <pthread.h>
 
@@ -12,13 +12,13 @@
 
 #include "config/app_context.h"
 #include "host/app.h"
-#include "main/command_table.h"
-#include "main/constants.h"
-#include "main/setup.h"
-#include "main/signin_modes.h"
-#include "main/start_args.h"
-#include "main/startup_trace.h"
-#include "main/window_title.h"
+#include "main/commands/table.h"
+#include "main/app/constants.h"
+#include "main/app/setup.h"
+#include "main/app/signin_modes.h"
+#include "main/app/start_args.h"
+#include "main/app/startup_trace.h"
+#include "main/app/window_title.h"
 
 namespace velmo::shell {
 namespace {

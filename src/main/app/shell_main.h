@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 #include "host/app.h"
-#include "main/shell_start.h"
+#include "main/app/shell_start.h"
 
 namespace velmo::shell {
 

@@ -1,13 +1,13 @@
-#include "signin_modes.h"
+#include "main/app/signin_modes.h"
 
 #include <signal.h>
 
 #include <cstdio>
 #include <string>
 
-#include "shared-signin/src/context.h"
-#include "shared-signin/src/net/sign_out.h"
-#include "shared-signin/src/store.h"
+#include "shared-signin/context.h"
+#include "shared-signin/net/sign_out.h"
+#include "shared-signin/store.h"
 
 namespace velmo {
 namespace {

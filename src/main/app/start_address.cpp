@@ -1,4 +1,4 @@
-#include "main/start_address.h"
+#include "main/app/start_address.h"
 
 namespace velmo::shell {
 

@@ -1,9 +1,9 @@
-#include "main/start_args.h"
+#include "main/app/start_args.h"
 
 #include <algorithm>
 
-#include "main/constants.h"
-#include "main/panel_host.h"
+#include "main/app/constants.h"
+#include "main/commands/panel_host.h"
 #include "unicode/unicode.h"
 #include "url/url.h"
 

@@ -1,4 +1,4 @@
-#include "main/startup_trace.h"
+#include "main/app/startup_trace.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

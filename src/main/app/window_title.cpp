@@ -1,8 +1,8 @@
-#include "main/window_title.h"
+#include "main/app/window_title.h"
 
 #include <optional>
 
-#include "shared-signin/src/locale_tag.h"
+#include "shared-signin/locale_tag.h"
 #include "unicode/unicode.h"
 
 namespace velmo::shell {

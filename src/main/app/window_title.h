@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/env.h"
+#include "main/app/env.h"
 
 namespace velmo::shell {
 

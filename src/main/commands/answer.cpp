@@ -1,4 +1,4 @@
-#include "main/command_answer.h"
+#include "main/commands/answer.h"
 
 #include "host/args.h"
 #include "host/webview.h"

@@ -1,4 +1,4 @@
-#include "main/app_window_process.h"
+#include "main/commands/app_window_process.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "main/constants.h"
-#include "main/panel_host.h"
+#include "main/app/constants.h"
+#include "main/commands/panel_host.h"
 
 namespace velmo::shell {
 

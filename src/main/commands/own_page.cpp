@@ -1,7 +1,7 @@
-#include "main/own_page.h"
+#include "main/commands/own_page.h"
 
-#include "main/constants.h"
-#include "main/panel_host.h"
+#include "main/app/constants.h"
+#include "main/commands/panel_host.h"
 
 namespace velmo::shell {
 

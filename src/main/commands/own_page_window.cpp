@@ -1,7 +1,7 @@
-#include "main/own_page_window.h"
+#include "main/commands/own_page_window.h"
 
 #include "host/webview.h"
-#include "main/own_page.h"
+#include "main/commands/own_page.h"
 
 namespace velmo::shell {
 

@@ -1,10 +1,10 @@
-#include "main/page_commands.h"
+#include "main/commands/page_commands.h"
 
 #include "host/args.h"
-#include "main/app_window_process.h"
-#include "main/child_process.h"
-#include "main/command_answer.h"
-#include "main/own_page_window.h"
+#include "main/commands/app_window_process.h"
+#include "main/process/child_process.h"
+#include "main/commands/answer.h"
+#include "main/commands/own_page_window.h"
 
 namespace velmo::shell {
 

@@ -1,4 +1,4 @@
-#include "main/panel_host.h"
+#include "main/commands/panel_host.h"
 
 #include <string>
 

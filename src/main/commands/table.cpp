@@ -1,14 +1,14 @@
-#include "main/command_table.h"
+#include "main/commands/table.h"
 
 #include <array>
 #include <vector>
 
 #include "host/runtime.h"
 #include "main/app_handle.h"
-#include "main/page_commands.h"
-#include "main/speech_page_commands.h"
-#include "main/update_page_commands.h"
-#include "main/window_commands.h"
+#include "main/commands/page_commands.h"
+#include "main/speech/page_commands.h"
+#include "main/update/page_commands.h"
+#include "main/window/commands.h"
 #include "signin/signin_commands.h"
 
 namespace velmo::shell {

@@ -1,4 +1,4 @@
-// The page script of every window the shell creates (kept as JavaScript in src/main/js and compiled
+// The page script of every window the shell creates (kept as JavaScript in src/main/page/js and compiled
 // in): the desktop bridge for the speech protocol, a line feed, and the scope guard. Each window's
 // injected text assigns its globals first (see page_script.h) and then carries this unchanged.
 #pragma once

@@ -1,8 +1,8 @@
-#include "main/page_script.h"
+#include "main/page/script.h"
 
-#include "main/constants.h"
-#include "main/desktop_init_script.h"
-#include "main/script_literal.h"
+#include "main/app/constants.h"
+#include "main/page/desktop_init_script.h"
+#include "main/page/script_literal.h"
 
 namespace velmo::shell {
 

@@ -1,4 +1,4 @@
-#include "main/script_literal.h"
+#include "main/page/script_literal.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "main/permission_decision.h"
+#include "main/permissions/decision.h"
 
 #include "url/url.h"
 

@@ -1,4 +1,4 @@
-#include "main/permission_policy.h"
+#include "main/permissions/policy.h"
 
 #include <webkit2/webkit2.h>
 

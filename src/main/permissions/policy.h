@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/permission_decision.h"
+#include "main/permissions/decision.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;

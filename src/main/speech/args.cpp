@@ -1,4 +1,4 @@
-#include "speech_args.h"
+#include "main/speech/args.h"
 
 #include <cmath>
 #include <limits>

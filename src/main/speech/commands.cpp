@@ -1,7 +1,7 @@
-#include "speech_commands.h"
+#include "main/speech/commands.h"
 
-#include "child_process.h"
-#include "speech_args.h"
+#include "main/process/child_process.h"
+#include "main/speech/args.h"
 
 namespace velmo {
 

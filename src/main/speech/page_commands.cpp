@@ -1,8 +1,8 @@
-#include "main/speech_page_commands.h"
+#include "main/speech/page_commands.h"
 
 #include "host/args.h"
-#include "main/command_answer.h"
-#include "main/speech_commands.h"
+#include "main/commands/answer.h"
+#include "main/speech/commands.h"
 
 namespace velmo::shell {
 

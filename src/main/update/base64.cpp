@@ -1,4 +1,4 @@
-#include "update_base64.h"
+#include "main/update/base64.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "update_download.h"
+#include "main/update/download.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
-#include "update_base64.h"
-#include "update_name.h"
-#include "update_signature.h"
+#include "main/update/base64.h"
+#include "main/update/name.h"
+#include "main/update/signature.h"
 
 namespace velmo::update {
 

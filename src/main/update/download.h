@@ -11,10 +11,10 @@
 
 #include "base/fd.h"
 #include "base/result.h"
-#include "update_folder.h"
-#include "update_progress.h"
-#include "update_signature.h"
-#include "update_slot.h"
+#include "main/update/folder.h"
+#include "main/update/progress.h"
+#include "main/update/signature.h"
+#include "main/update/slot.h"
 
 namespace velmo::update {
 

@@ -1,4 +1,4 @@
-#include "update_folder.h"
+#include "main/update/folder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "update_name.h"
+#include "main/update/name.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "main/update_page_commands.h"
+#include "main/update/page_commands.h"
 
 #include <glib.h>
 
@@ -10,10 +10,10 @@
 #include "build_settings.h"
 #include "glib/owned.h"
 #include "host/args.h"
-#include "main/update_download.h"
-#include "main/update_name.h"
-#include "main/update_slot.h"
-#include "main/update_start.h"
+#include "main/update/download.h"
+#include "main/update/name.h"
+#include "main/update/slot.h"
+#include "main/update/start.h"
 
 namespace velmo::shell {
 

@@ -4,7 +4,7 @@
 
 #include "host/app.h"
 #include "host/request.h"
-#include "main/update_progress.h"
+#include "main/update/progress.h"
 
 namespace velmo::shell {
 

@@ -1,4 +1,4 @@
-#include "update_progress.h"
+#include "main/update/progress.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "update_signature.h"
+#include "main/update/signature.h"
 
 #include <fcntl.h>
 #include <openssl/err.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/fd.h"
-#include "update_base64.h"
-#include "update_openssl.h"
+#include "main/update/base64.h"
+#include "main/update/openssl.h"
 
 namespace velmo::update {
 

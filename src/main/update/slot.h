@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "update_folder.h"
+#include "main/update/folder.h"
 
 namespace velmo {
 

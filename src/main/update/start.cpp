@@ -1,9 +1,9 @@
-#include "update_start.h"
+#include "main/update/start.h"
 
 #include <sys/stat.h>
 
-#include "child_process.h"
-#include "update_name.h"
+#include "main/process/child_process.h"
+#include "main/update/name.h"
 
 namespace velmo::update {
 

@@ -1,11 +1,11 @@
-#include "main/window_commands.h"
+#include "main/window/commands.h"
 
 #include "host/args.h"
-#include "main/command_answer.h"
-#include "main/constants.h"
-#include "main/page_script.h"
-#include "main/window_commands_open.h"
-#include "main/window_commands_plan.h"
+#include "main/commands/answer.h"
+#include "main/app/constants.h"
+#include "main/page/script.h"
+#include "main/window/open.h"
+#include "main/window/plan.h"
 
 namespace velmo::shell {
 

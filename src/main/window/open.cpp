@@ -1,6 +1,6 @@
-#include "window_commands_open.h"
+#include "main/window/open.h"
 
-#include "main/panel_host.h"
+#include "main/commands/panel_host.h"
 
 namespace velmo::windows {
 

@@ -1,4 +1,4 @@
-#include "window_commands_plan.h"
+#include "main/window/plan.h"
 
 #include <algorithm>
 

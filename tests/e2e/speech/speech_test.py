@@ -6,7 +6,7 @@ import os
 import tempfile
 
 import harness
-from update_driver import Driver, panel_scenario, records, shell, write_recorder
+from harness.page_driver import Driver, panel_scenario, records, shell, write_recorder
 
 def zombies_of(pid):
     found = []

@@ -16,7 +16,7 @@ import time
 import unittest
 
 import harness
-from update_driver import Driver, panel_scenario, records, shell, write_recorder
+from harness.page_driver import Driver, panel_scenario, records, shell, write_recorder
 
 PROGRESS = "velmo://update-progress"
 SOURCE = os.environ.get("VELMO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../../.."))

@@ -4,7 +4,7 @@ brought to the front instead of a second window, sizes, titles and the new windo
 import json
 
 import harness
-from update_driver import Driver, page_url, panel_scenario, shell
+from harness.page_driver import Driver, page_url, panel_scenario, shell
 
 SETTLE = 10
 PERSIAN_NAME = "\u0648\u0644\u0645\u0648"

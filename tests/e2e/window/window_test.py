@@ -2,7 +2,7 @@
 maximised state before sizing, frame, front, close, and the refused words."""
 
 import harness
-from update_driver import Driver, page_url, panel_scenario, shell
+from harness.page_driver import Driver, page_url, panel_scenario, shell
 
 SETTLE = 10
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "main/env.h"
+#include "main/app/env.h"
 
 namespace velmo::shell::testing {
 

@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
-#include "fake_env.h"
-#include "main/boot_language.h"
-#include "main/window_title.h"
+#include "app/fake_env.h"
+#include "main/app/boot_language.h"
+#include "main/app/window_title.h"
 
 namespace velmo::shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/shell_main.h"
+#include "main/app/shell_main.h"
 
 namespace velmo::shell {
 namespace {

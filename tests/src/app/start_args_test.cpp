@@ -1,11 +1,11 @@
-#include "main/start_args.h"
+#include "main/app/start_args.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "main/constants.h"
+#include "main/app/constants.h"
 
 namespace velmo::shell {
 namespace {

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "main/app_window_process.h"
-#include "main/own_page.h"
-#include "main/permission_decision.h"
-#include "main/start_address.h"
+#include "main/commands/app_window_process.h"
+#include "main/commands/own_page.h"
+#include "main/permissions/decision.h"
+#include "main/app/start_address.h"
 
 namespace velmo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/page_commands.h"
+#include "main/commands/page_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/command_table.h"
+#include "main/commands/table.h"
 
 #include <gtest/gtest.h>
 

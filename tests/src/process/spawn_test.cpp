@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "main/app_window_process.h"
-#include "main/child_process.h"
+#include "main/commands/app_window_process.h"
+#include "main/process/child_process.h"
 
 namespace velmo::shell {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "speech_args.h"
+#include "main/speech/args.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "speech_commands.h"
+#include "main/speech/commands.h"
 #include "support/child_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/update_test_key.h"
-#include "update_base64.h"
+#include "main/update/base64.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "sign/update_signer.h"
 #include "support/child_test_support.h"
 #include "support/update_test_key.h"
-#include "update_download.h"
+#include "main/update/download.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "update_name.h"
+#include "main/update/name.h"
 
 namespace {
 

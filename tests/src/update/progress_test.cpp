@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "update_progress.h"
+#include "main/update/progress.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "sign/update_signer.h"
 #include "support/child_test_support.h"
 #include "support/update_test_key.h"
-#include "update_signature.h"
+#include "main/update/signature.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/fd.h"
 #include "support/child_test_support.h"
-#include "update_start.h"
+#include "main/update/start.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "window_commands_open.h"
+#include "main/window/open.h"
 
 namespace {
 

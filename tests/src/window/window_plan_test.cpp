@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "window_commands_plan.h"
+#include "main/window/plan.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "shared-signin/src/device_lock.h"
-#include "shared-signin/src/net/api_client.h"
-#include "shared-signin/src/store.h"
+#include "shared-signin/device_lock.h"
+#include "shared-signin/net/api_client.h"
+#include "shared-signin/store.h"
 
 namespace velmo::signin {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "shared-signin/src/record.h"
+#include "shared-signin/record.h"
 
 namespace velmo::signin {
 

@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/api_client.h"
+#include "shared-signin/net/api_client.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "build_settings.h"
-#include "shared-signin/src/net/curl_library.h"
+#include "net/curl_library.h"
 
 namespace velmo::signin {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/curl_library.h"
+#include "net/curl_library.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-#include "shared-signin/src/net/sign_out.h"
+#include "shared-signin/net/sign_out.h"
 
-#include "shared-signin/src/marker.h"
+#include "shared-signin/marker.h"
 
 namespace velmo::signin {
 

@@ -1,4 +1,4 @@
-#include "shared-signin/src/url/handoff.h"
+#include "shared-signin/url/handoff.h"
 
 #include "build_settings.h"
 #include "unicode/unicode.h"

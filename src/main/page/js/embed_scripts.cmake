@@ -19,8 +19,8 @@ endfunction()
 
 read_script(${BRIDGE} bridge)
 read_script(${GUARD} guard)
-file(WRITE ${OUTPUT}.tmp "// Generated from src/main/js at build time. Do not edit.
-#include \"main/desktop_init_script.h\"
+file(WRITE ${OUTPUT}.tmp "// Generated from src/main/page/js at build time. Do not edit.
+#include \"main/page/desktop_init_script.h\"
 
 namespace velmo::shell {
 

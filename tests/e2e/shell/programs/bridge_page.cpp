@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "main/constants.h"
-#include "main/desktop_init_script.h"
-#include "main/page_script.h"
+#include "main/app/constants.h"
+#include "main/page/desktop_init_script.h"
+#include "main/page/script.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/webview.h"
-#include "main/setup.h"
-#include "main/shell_main.h"
+#include "main/app/setup.h"
+#include "main/app/shell_main.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);

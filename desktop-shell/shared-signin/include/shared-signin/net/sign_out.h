@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "shared-signin/src/context.h"
+#include "shared-signin/context.h"
 
 namespace velmo::signin {
 
