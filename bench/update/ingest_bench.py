@@ -22,11 +22,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.environ["VELMO_SOURCE_DIR"], "tests", "e2e"))
-sys.path.insert(0, os.path.join(os.environ["VELMO_SOURCE_DIR"], "tests", "e2e", "update"))
 
 import harness  # noqa: E402
 from harness.program import Program  # noqa: E402
-from update_driver import Driver, panel_scenario  # noqa: E402
+from harness.page_driver import Driver, panel_scenario  # noqa: E402
 
 SIZE = 64 << 20
 CHUNK = 1 << 20
