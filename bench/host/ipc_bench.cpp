@@ -54,7 +54,7 @@ int main() {
         app_handle = app;
         host::WindowAttributes a;
         a.label = "main";
-        a.url = host::WebviewUrl::external_url(*url::parse("about:blank"));
+        a.url = host::WebviewUrl::external_url(*velmo::url::parse("about:blank"));
         auto w = app.create_window(a);
         if (!w) return vx::err(w.error());
         std::string html = bench::page("const CALL = window.__HOST__.core.invoke;");

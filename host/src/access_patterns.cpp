@@ -14,9 +14,9 @@ bool absent_or_empty(const std::optional<std::string>& component) {
 }  // namespace
 
 vx::Result<RemotePattern> compile_remote_pattern(std::string_view source) {
-  auto parsed = urlpattern::parse_constructor_string(source);
+  auto parsed = velmo::urlpattern::parse_constructor_string(source);
   if (!parsed) return vx::err("remote pattern \"" + std::string(source) + "\": " + parsed.error());
-  urlpattern::Init init = std::move(parsed).value();
+  velmo::urlpattern::Init init = std::move(parsed).value();
 
   // A host written without a port admits the scheme's default port only.
   if (init.hostname && !init.hostname->empty() && absent_or_empty(init.port)) init.port = "";
@@ -25,7 +25,7 @@ vx::Result<RemotePattern> compile_remote_pattern(std::string_view source) {
   if (absent_or_empty(init.hash)) init.hash = "*";
   if (absent_or_empty(init.pathname) || *init.pathname == "/") init.pathname = "*";
 
-  auto compiled = urlpattern::Pattern::compile(init);
+  auto compiled = velmo::urlpattern::Pattern::compile(init);
   if (!compiled) {
     return vx::err("remote pattern \"" + std::string(source) + "\": " + compiled.error());
   }
@@ -33,7 +33,7 @@ vx::Result<RemotePattern> compile_remote_pattern(std::string_view source) {
 }
 
 vx::Result<LabelPattern> compile_label_pattern(std::string_view source) {
-  auto compiled = glob::Pattern::compile(source);
+  auto compiled = velmo::glob::Pattern::compile(source);
   if (!compiled)
     return vx::err("label pattern \"" + std::string(source) + "\": " + compiled.error());
   return LabelPattern{std::string(source), std::move(compiled).value()};

@@ -397,7 +397,7 @@ WebKitWebView* create_bridged_webview(App::Impl& app, const std::shared_ptr<WebV
 }
 
 std::optional<RequestOrigin> attribute_origin(std::string_view url_text) {
-  auto parsed = url::parse(url_text);
+  auto parsed = velmo::url::parse(url_text);
   if (!parsed) return std::nullopt;
   if (parsed->scheme == kAppScheme && parsed->host && *parsed->host == "localhost") {
     return RequestOrigin::local();

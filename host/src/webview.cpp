@@ -100,8 +100,8 @@ void on_shown_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer 
 
 bool same_origin(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  auto ua = url::parse(a);
-  auto ub = url::parse(b);
+  auto ua = velmo::url::parse(a);
+  auto ub = velmo::url::parse(b);
   // Compared by parts: the serialised origin of a non-special scheme (app:) is always "null".
   return ua && ub && ua->scheme == ub->scheme && ua->host == ub->host && ua->port == ub->port;
 }
@@ -130,7 +130,7 @@ vx::Result<std::string> WebView::url() {
   });
 }
 
-vx::Status WebView::navigate(const url::Url& u) {
+vx::Status WebView::navigate(const velmo::url::Url& u) {
   std::string href = u.href();
   return with_view(*impl_, [this, &href](WebKitWebView* v) {
     if (impl_->clears_in_flight > 0)

@@ -4,7 +4,7 @@
 
 #include "unicode/unicode.h"
 
-namespace glob {
+namespace velmo::glob {
 namespace {
 
 enum Kind : char32_t { kLiteral, kAnyOne, kAnyRun, kSet, kNegatedSet };
@@ -94,4 +94,4 @@ bool Pattern::matches(std::string_view text) const {
   return t == tokens_.size();
 }
 
-}  // namespace glob
+}  // namespace velmo::glob

@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace glob {
+namespace velmo::glob {
 
 class Pattern {
  public:
@@ -27,4 +27,4 @@ class Pattern {
   std::vector<std::u32string> tokens_;  // compiled form, see glob.cpp
 };
 
-}  // namespace glob
+}  // namespace velmo::glob

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace unicode {
+namespace velmo::unicode {
 namespace {
 
 // Decodes one scalar at `i`; returns false on ill-formed UTF-8 (overlongs, surrogates, values
@@ -189,4 +189,4 @@ bool is_grapheme_extend(char32_t cp) {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_GRAPHEME_EXTEND) != 0;
 }
 
-}  // namespace unicode
+}  // namespace velmo::unicode

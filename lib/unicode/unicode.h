@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace unicode {
+namespace velmo::unicode {
 
 bool is_valid_utf8(std::string_view bytes);
 
@@ -31,4 +31,4 @@ std::string to_lower(std::string_view utf8);
 std::string_view general_category(char32_t cp);
 bool is_grapheme_extend(char32_t cp);
 
-}  // namespace unicode
+}  // namespace velmo::unicode

@@ -12,7 +12,7 @@
 #include "unicode/unicode.h"
 #include "url/percent.h"
 
-namespace url {
+namespace velmo::url {
 namespace {
 
 bool is_forbidden_domain_cp(char32_t c) {
@@ -316,4 +316,4 @@ vx::Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   return ascii;
 }
 
-}  // namespace url
+}  // namespace velmo::url

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace url {
+namespace velmo::url {
 
 // `is_opaque` is true for hosts of non-special schemes. `input` is UTF-8.
 vx::Result<std::string> parse_host(std::string_view input, bool is_opaque);
@@ -18,4 +18,4 @@ bool is_forbidden_host_code_point(char32_t c);
 // Domain to ASCII with the URL standard's (non-strict) UTS #46 options.
 vx::Result<std::string> domain_to_ascii(std::string_view domain);
 
-}  // namespace url
+}  // namespace velmo::url

@@ -2,7 +2,7 @@
 
 #include "unicode/unicode.h"
 
-namespace url {
+namespace velmo::url {
 namespace {
 
 bool in_set(char32_t c, EncodeSet set) {
@@ -65,4 +65,4 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace url
+}  // namespace velmo::url

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace url {
+namespace velmo::url {
 
 enum class EncodeSet { kC0Control, kFragment, kQuery, kSpecialQuery, kPath, kUserinfo };
 
@@ -15,4 +15,4 @@ std::string percent_encode(std::string_view utf8, EncodeSet set);
 // Turns each "%XX" with two hex digits into its byte; everything else stays.
 std::string percent_decode(std::string_view text);
 
-}  // namespace url
+}  // namespace velmo::url

@@ -9,7 +9,7 @@
 #include "url/host.h"
 #include "url/percent.h"
 
-namespace url {
+namespace velmo::url {
 namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
@@ -568,4 +568,4 @@ std::string Url::hash() const {
   return fragment && !fragment->empty() ? "#" + *fragment : "";
 }
 
-}  // namespace url
+}  // namespace velmo::url

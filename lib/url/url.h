@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace url {
+namespace velmo::url {
 
 struct Url {
   std::string scheme;    // lower-case, without ":"
@@ -48,4 +48,4 @@ bool is_special_scheme(std::string_view scheme);
 // The default port of a special scheme ("http" 80, "https" 443, "ws" 80, "wss" 443, "ftp" 21).
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
-}  // namespace url
+}  // namespace velmo::url

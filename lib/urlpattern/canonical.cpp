@@ -7,7 +7,7 @@
 #include "url/percent.h"
 #include "url/url.h"
 
-namespace urlpattern::detail {
+namespace velmo::urlpattern::detail {
 namespace {
 
 // The URL parser drops tabs and newlines anywhere in what it is given.
@@ -153,4 +153,4 @@ bool is_ipv6_hostname_pattern(std::string_view p) {
   return p[0] == '[' || ((p[0] == '{' || p[0] == '\\') && p[1] == '[');
 }
 
-}  // namespace urlpattern::detail
+}  // namespace velmo::urlpattern::detail

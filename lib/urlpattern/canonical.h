@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace urlpattern::detail {
+namespace velmo::urlpattern::detail {
 
 vx::Result<std::string> canonical_protocol(std::string_view value);
 std::string canonical_userinfo(std::string_view value);
@@ -25,4 +25,4 @@ std::string canonical_hash(std::string_view value);
 // A hostname pattern written in brackets (with an optional escape or group in front).
 bool is_ipv6_hostname_pattern(std::string_view pattern);
 
-}  // namespace urlpattern::detail
+}  // namespace velmo::urlpattern::detail

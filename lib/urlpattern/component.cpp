@@ -3,7 +3,7 @@
 #include "unicode/unicode.h"
 #include "urlpattern/tokenizer.h"
 
-namespace urlpattern::detail {
+namespace velmo::urlpattern::detail {
 
 std::string escape_pattern_string(std::string_view text) {
   std::string out;
@@ -100,4 +100,4 @@ bool match_literals(const std::vector<std::string>& literals, std::string_view v
   return true;
 }
 
-}  // namespace urlpattern::detail
+}  // namespace velmo::urlpattern::detail

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace urlpattern::detail {
+namespace velmo::urlpattern::detail {
 
 using Encoder = std::function<vx::Result<std::string>(std::string_view)>;
 
@@ -28,4 +28,4 @@ bool match_literals(const std::vector<std::string>& literals, std::string_view v
 // Escapes the characters that are pattern syntax: + * ? : { } ( ) and backslash.
 std::string escape_pattern_string(std::string_view text);
 
-}  // namespace urlpattern::detail
+}  // namespace velmo::urlpattern::detail

@@ -7,7 +7,7 @@
 #include "urlpattern/tokenizer.h"
 #include "urlpattern/url_pattern.h"
 
-namespace urlpattern {
+namespace velmo::urlpattern {
 namespace {
 
 using detail::Token;
@@ -253,4 +253,4 @@ vx::Result<Init> parse_constructor_string(std::string_view text) {
   return ConstructorParser(std::move(input), std::move(*tokens)).run();
 }
 
-}  // namespace urlpattern
+}  // namespace velmo::urlpattern

@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-namespace urlpattern::detail {
+namespace velmo::urlpattern::detail {
 namespace {
 
 bool is_name_code_point(char32_t c, bool first) {
@@ -59,4 +59,4 @@ vx::Result<std::vector<Token>> tokenize(std::u32string_view in, Policy policy) {
   return tokens;
 }
 
-}  // namespace urlpattern::detail
+}  // namespace velmo::urlpattern::detail

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace urlpattern::detail {
+namespace velmo::urlpattern::detail {
 
 enum class TokenType { kChar, kEscapedChar, kAsterisk, kOtherModifier, kInvalidChar, kEnd };
 
@@ -24,4 +24,4 @@ enum class Policy { kLenient, kStrict };
 
 vx::Result<std::vector<Token>> tokenize(std::u32string_view input, Policy policy);
 
-}  // namespace urlpattern::detail
+}  // namespace velmo::urlpattern::detail

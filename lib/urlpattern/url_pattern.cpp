@@ -7,7 +7,7 @@
 #include "urlpattern/canonical.h"
 #include "urlpattern/component.h"
 
-namespace urlpattern {
+namespace velmo::urlpattern {
 namespace {
 
 using detail::escape_pattern_string;
@@ -230,4 +230,4 @@ Init Pattern::components() const {
               pathname_.source, search_.source,   hash_.source,     std::nullopt};
 }
 
-}  // namespace urlpattern
+}  // namespace velmo::urlpattern

@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "url/url.h"
 
-namespace urlpattern {
+namespace velmo::urlpattern {
 
 // Component pattern strings, as the standard's URLPatternInit holds them. nullopt: not given.
 // `base_url` fills in the components left out before the first given one.
@@ -54,4 +54,4 @@ class Pattern {
   friend struct PatternAccess;
 };
 
-}  // namespace urlpattern
+}  // namespace velmo::urlpattern

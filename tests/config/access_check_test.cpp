@@ -28,9 +28,9 @@ const std::string kApp = str("https://") + kAppHost;
 // "" is a local request; anything else a remote one with that URL.
 host::RequestOrigin origin(const std::string& page) {
   if (page.empty()) return host::RequestOrigin::local();
-  auto u = url::parse(page);
+  auto u = velmo::url::parse(page);
   EXPECT_TRUE(u.ok()) << page;
-  return host::RequestOrigin::remote(u.ok() ? u.value() : url::Url{});
+  return host::RequestOrigin::remote(u.ok() ? u.value() : velmo::url::Url{});
 }
 
 // Indices of the admitting entries, or nullopt on refusal (whose text is checked too).

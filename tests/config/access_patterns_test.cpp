@@ -25,7 +25,7 @@ TEST(AccessPatterns, RemoteDefaults) {
     auto p = host::compile_remote_pattern(r.source);
     ASSERT_TRUE(p.ok()) << p.error();
     EXPECT_EQ(p->source, r.source);
-    const urlpattern::Init c = p->pattern.components();
+    const velmo::urlpattern::Init c = p->pattern.components();
     EXPECT_EQ(c.protocol, "https");
     EXPECT_EQ(c.username, "*");
     EXPECT_EQ(c.password, "*");

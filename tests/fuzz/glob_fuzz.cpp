@@ -10,14 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view source = input.substr(0, nl);
   const std::string_view label = nl == std::string_view::npos ? "" : input.substr(nl + 1);
 
-  auto pattern = glob::Pattern::compile(source);
+  auto pattern = velmo::glob::Pattern::compile(source);
   if (!pattern) return 0;
   const bool matched = pattern->matches(label);
   if (source.find_first_of("*?[") == std::string_view::npos) {
     FUZZ_CHECK(matched == (source == label),
                "pattern \"" + fuzz::escaped(source) + "\", label \"" + fuzz::escaped(label) + "\"");
   }
-  auto starred = glob::Pattern::compile("*" + std::string(source));
+  auto starred = velmo::glob::Pattern::compile("*" + std::string(source));
   FUZZ_CHECK(starred.ok(), "pattern \"" + fuzz::escaped(source) + "\" compiles, \"*\" + it not");
   FUZZ_CHECK(!matched || starred->matches(label), "pattern \"" + fuzz::escaped(source) +
                                                       "\" matches \"" + fuzz::escaped(label) +

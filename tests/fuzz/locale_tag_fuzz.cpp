@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
   if (!velmo::signin::is_persian_tag(text)) return 0;
-  FUZZ_CHECK(unicode::is_valid_utf8(text), "\"" + fuzz::escaped(text) + "\"");
-  const std::string_view trimmed = unicode::trim_white_space(text);
+  FUZZ_CHECK(velmo::unicode::is_valid_utf8(text), "\"" + fuzz::escaped(text) + "\"");
+  const std::string_view trimmed = velmo::unicode::trim_white_space(text);
   bool named = false;
   for (std::string_view code : {"fa", "fas", "per", "pes", "prs"}) {
     if (trimmed.size() < code.size()) continue;

@@ -29,7 +29,7 @@ std::string percent_decode(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = fuzz::text_of(data, size);
-  static const std::string api_origin = url::parse(velmo::settings::kApiBase)->origin();
+  static const std::string api_origin = velmo::url::parse(velmo::settings::kApiBase)->origin();
 
   const std::string next = velmo::signin::safe_next_path(input);
   const std::string what =
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!next.empty() && next[0] == '/' && next.compare(0, 2, "//") != 0, what);
 
   const std::string handoff = velmo::signin::session_url("ticket-0123456789abcdef", next);
-  auto page = url::parse(handoff);
+  auto page = velmo::url::parse(handoff);
   FUZZ_CHECK(page.ok() && page->origin() == api_origin && page->pathname() == "/api/sso/session" &&
                  !page->fragment,
              what + ", hand-off address \"" + fuzz::escaped(handoff) + "\"");
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  percent_decode(page->query->substr(expected_query.size())) == next,
              what + ", hand-off address \"" + fuzz::escaped(handoff) + "\"");
 
-  auto target = url::parse(next, &*page);
+  auto target = velmo::url::parse(next, &*page);
   FUZZ_CHECK(target.ok() && target->origin() == api_origin,
              what + " leads to " +
                  (target.ok() ? "\"" + fuzz::escaped(target->href()) + "\"" : "no address"));

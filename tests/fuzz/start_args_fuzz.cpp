@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (panel == velmo::shell::BUILTIN_PANEL_URL) return 0;
   FUZZ_CHECK(args.size() >= 2 && panel == args[1],
              what + " gives \"" + fuzz::escaped(panel) + "\"");
-  auto chosen = url::parse(panel);
-  auto builtin = url::parse(velmo::shell::BUILTIN_PANEL_URL);
+  auto chosen = velmo::url::parse(panel);
+  auto builtin = velmo::url::parse(velmo::shell::BUILTIN_PANEL_URL);
   FUZZ_CHECK(chosen.ok() && chosen->scheme == "https" && chosen->host == builtin->host,
              what + " gives \"" + fuzz::escaped(panel) + "\"");
   return 0;

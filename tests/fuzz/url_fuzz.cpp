@@ -7,24 +7,24 @@
 
 namespace {
 
-const std::array<url::Url, 4>& bases() {
-  static const std::array<url::Url, 4> b = [] {
+const std::array<velmo::url::Url, 4>& bases() {
+  static const std::array<velmo::url::Url, 4> b = [] {
     auto must = [](std::string_view text) {
-      auto u = url::parse(text);
+      auto u = velmo::url::parse(text);
       if (!u) std::abort();
       return *u;
     };
-    return std::array<url::Url, 4>{must("https://user:pass@example.org:8080/a/b/c?q=1#f"),
-                                   must("file:///C:/dir/file"), must("sc://host/p1/p2"),
-                                   must("data:text/plain,opaque")};
+    return std::array<velmo::url::Url, 4>{must("https://user:pass@example.org:8080/a/b/c?q=1#f"),
+                                          must("file:///C:/dir/file"), must("sc://host/p1/p2"),
+                                          must("data:text/plain,opaque")};
   }();
   return b;
 }
 
-void check(const vx::Result<url::Url>& u, std::string_view input) {
+void check(const vx::Result<velmo::url::Url>& u, std::string_view input) {
   if (!u) return;
   const std::string href = u->href();
-  auto again = url::parse(href);
+  auto again = velmo::url::parse(href);
   FUZZ_CHECK(again.ok(), "input \"" + fuzz::escaped(input) + "\" gave href \"" +
                              fuzz::escaped(href) + "\", which does not parse: " + again.error());
   FUZZ_CHECK(again->href() == href, "input \"" + fuzz::escaped(input) + "\": href \"" +
@@ -43,7 +43,7 @@ void check(const vx::Result<url::Url>& u, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = fuzz::text_of(data, size);
-  check(url::parse(input), input);
-  for (const url::Url& base : bases()) check(url::parse(input, &base), input);
+  check(velmo::url::parse(input), input);
+  for (const velmo::url::Url& base : bases()) check(velmo::url::parse(input, &base), input);
   return 0;
 }

@@ -9,10 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view source = input.substr(0, nl);
   const std::string_view subject = nl == std::string_view::npos ? "" : input.substr(nl + 1);
 
-  (void)urlpattern::parse_constructor_string(source);
-  auto pattern = urlpattern::Pattern::from_string(source);
-  auto based = urlpattern::Pattern::from_string(source, "https://example.org/base/");
-  const auto subject_url = url::parse(subject);
+  (void)velmo::urlpattern::parse_constructor_string(source);
+  auto pattern = velmo::urlpattern::Pattern::from_string(source);
+  auto based = velmo::urlpattern::Pattern::from_string(source, "https://example.org/base/");
+  const auto subject_url = velmo::url::parse(subject);
   for (auto* p : {&pattern, &based}) {
     if (!p->ok()) continue;
     const bool tested = (*p)->test(subject);

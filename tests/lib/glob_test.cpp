@@ -55,7 +55,7 @@ TEST(Glob, Matches) {
       {"*", "\xFF", false},
   };
   for (const auto& c : cases) {
-    auto p = glob::Pattern::compile(c.pattern);
+    auto p = velmo::glob::Pattern::compile(c.pattern);
     ASSERT_TRUE(p.ok()) << c.pattern << ": " << p.error();
     EXPECT_EQ(p->matches(c.text), c.match) << c.pattern << " ~ " << c.text;
     EXPECT_EQ(p->source(), c.pattern);
@@ -64,7 +64,7 @@ TEST(Glob, Matches) {
 
 TEST(Glob, RefusesBrokenPatterns) {
   for (const char* bad : {"[abc", "[!", "[]", "x[z-a]", "\xC0\xAF"}) {
-    EXPECT_FALSE(glob::Pattern::compile(bad).ok()) << bad;
+    EXPECT_FALSE(velmo::glob::Pattern::compile(bad).ok()) << bad;
   }
 }
 

@@ -25,8 +25,8 @@ TEST(Unicode, Utf8Validation) {
       {std::string("a\0b", 3), true},              // NUL is a scalar
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(unicode::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(unicode::decode_utf8(c.bytes).has_value(), c.valid)
+    EXPECT_EQ(velmo::unicode::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(velmo::unicode::decode_utf8(c.bytes).has_value(), c.valid)
         << testing::PrintToString(c.bytes);
   }
 }
@@ -34,15 +34,15 @@ TEST(Unicode, Utf8Validation) {
 TEST(Unicode, DecodeAndEncodeRoundTrip) {
   const std::u32string scalars = {U'a', 0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF};
   std::string bytes;
-  for (char32_t cp : scalars) unicode::append_utf8(bytes, cp);
-  auto decoded = unicode::decode_utf8(bytes);
+  for (char32_t cp : scalars) velmo::unicode::append_utf8(bytes, cp);
+  auto decoded = velmo::unicode::decode_utf8(bytes);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(std::u32string(decoded->begin(), decoded->end()), scalars);
 
   std::string none;
-  unicode::append_utf8(none, 0xD800);
-  unicode::append_utf8(none, 0xDFFF);
-  unicode::append_utf8(none, 0x110000);
+  velmo::unicode::append_utf8(none, 0xD800);
+  velmo::unicode::append_utf8(none, 0xDFFF);
+  velmo::unicode::append_utf8(none, 0x110000);
   EXPECT_EQ(none, "");
 }
 
@@ -60,9 +60,9 @@ TEST(Unicode, TrimWhiteSpace) {
       {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},                          // BOM is not White_Space
       {"\xD8\xB3 ", "\xD8\xB3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(unicode::trim_white_space(c.in), c.out) << c.in;
-  EXPECT_TRUE(unicode::is_white_space(0x2003));
-  EXPECT_FALSE(unicode::is_white_space(0x200B));
+  for (const auto& c : cases) EXPECT_EQ(velmo::unicode::trim_white_space(c.in), c.out) << c.in;
+  EXPECT_TRUE(velmo::unicode::is_white_space(0x2003));
+  EXPECT_FALSE(velmo::unicode::is_white_space(0x200B));
 }
 
 TEST(Unicode, LowerCase) {
@@ -79,7 +79,7 @@ TEST(Unicode, LowerCase) {
       {"\xD9\x81\xD8\xA7", "\xD9\x81\xD8\xA7"},                  // Arabic script is caseless
       {std::string(300, 'A'), std::string(300, 'a')},
   };
-  for (const auto& c : cases) EXPECT_EQ(unicode::to_lower(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(velmo::unicode::to_lower(c.in), c.out) << c.in;
 }
 
 TEST(Unicode, CategoryAndGraphemeExtend) {
@@ -95,9 +95,9 @@ TEST(Unicode, CategoryAndGraphemeExtend) {
       {0xE000, "Co", false}, {0x2028, "Zl", false}, {0x1F600, "So", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(unicode::general_category(c.cp), c.category)
+    EXPECT_EQ(velmo::unicode::general_category(c.cp), c.category)
         << std::hex << static_cast<std::uint32_t>(c.cp);
-    EXPECT_EQ(unicode::is_grapheme_extend(c.cp), c.extend)
+    EXPECT_EQ(velmo::unicode::is_grapheme_extend(c.cp), c.extend)
         << std::hex << static_cast<std::uint32_t>(c.cp);
   }
 }

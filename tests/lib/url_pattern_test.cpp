@@ -12,7 +12,7 @@ using nlohmann::json;
 constexpr const char* kComponents[] = {"protocol", "username", "password", "hostname",
                                        "port",     "pathname", "search",   "hash"};
 
-std::optional<std::string>& field(urlpattern::Init& init, std::string_view name) {
+std::optional<std::string>& field(velmo::urlpattern::Init& init, std::string_view name) {
   if (name == "protocol") return init.protocol;
   if (name == "username") return init.username;
   if (name == "password") return init.password;
@@ -24,24 +24,25 @@ std::optional<std::string>& field(urlpattern::Init& init, std::string_view name)
   return init.base_url;
 }
 
-urlpattern::Init init_from(const json& obj) {
-  urlpattern::Init init;
+velmo::urlpattern::Init init_from(const json& obj) {
+  velmo::urlpattern::Init init;
   for (const auto& [key, value] : obj.items()) field(init, key == "baseURL" ? "" : key) = value;
   return init;
 }
 
-vx::Result<urlpattern::Pattern> compile(const json& args) {
-  if (args.empty()) return urlpattern::Pattern::compile({});
-  if (args[0].is_object()) return urlpattern::Pattern::compile(init_from(args[0]));
+vx::Result<velmo::urlpattern::Pattern> compile(const json& args) {
+  if (args.empty()) return velmo::urlpattern::Pattern::compile({});
+  if (args[0].is_object()) return velmo::urlpattern::Pattern::compile(init_from(args[0]));
   if (args.size() == 2)
-    return urlpattern::Pattern::from_string(args[0].get<std::string>(), args[1].get<std::string>());
-  return urlpattern::Pattern::from_string(args[0].get<std::string>());
+    return velmo::urlpattern::Pattern::from_string(args[0].get<std::string>(),
+                                                   args[1].get<std::string>());
+  return velmo::urlpattern::Pattern::from_string(args[0].get<std::string>());
 }
 
-bool run_test(const urlpattern::Pattern& p, const json& inputs) {
+bool run_test(const velmo::urlpattern::Pattern& p, const json& inputs) {
   if (inputs[0].is_object()) return p.matches(init_from(inputs[0]));
   if (inputs.size() == 2) {
-    auto u = url::parse(inputs[0].get<std::string>(), inputs[1].get<std::string>());
+    auto u = velmo::url::parse(inputs[0].get<std::string>(), inputs[1].get<std::string>());
     return u && p.matches(*u);
   }
   return p.test(inputs[0].get<std::string>());
@@ -61,7 +62,7 @@ TEST(UrlPattern, ConformanceTable) {
       continue;
     }
     ASSERT_TRUE(p.ok()) << p.error();
-    urlpattern::Init got = p->components();
+    velmo::urlpattern::Init got = p->components();
     const json& pattern = t["pattern"];
     const bool has_base = (pattern.size() == 2) || (pattern.size() == 1 && pattern[0].is_object() &&
                                                     pattern[0].contains("baseURL"));
@@ -92,9 +93,9 @@ TEST(UrlPattern, ConformanceTable) {
 // https only, any user information, path, query and fragment; the wildcard host takes any
 // number of labels but needs the dot in front of the domain.
 TEST(UrlPattern, AccessTableOrigins) {
-  auto app = urlpattern::Pattern::from_string("https://app.velmo.ir");
-  auto zept = urlpattern::Pattern::from_string("https://zept.velmo.ir");
-  auto sub = urlpattern::Pattern::from_string("https://*.velmo.ir");
+  auto app = velmo::urlpattern::Pattern::from_string("https://app.velmo.ir");
+  auto zept = velmo::urlpattern::Pattern::from_string("https://zept.velmo.ir");
+  auto sub = velmo::urlpattern::Pattern::from_string("https://*.velmo.ir");
   ASSERT_TRUE(app.ok() && zept.ok() && sub.ok());
   struct Case {
     const char* url;
@@ -127,7 +128,7 @@ TEST(UrlPattern, AccessTableOrigins) {
 }
 
 TEST(UrlPattern, ConstructorStringWithHostAndNoPortFixesTheEmptyPort) {
-  auto init = urlpattern::parse_constructor_string("https://*.velmo.ir");
+  auto init = velmo::urlpattern::parse_constructor_string("https://*.velmo.ir");
   ASSERT_TRUE(init.ok()) << init.error();
   EXPECT_EQ(init->protocol, "https");
   EXPECT_EQ(init->hostname, "*.velmo.ir");
@@ -136,7 +137,7 @@ TEST(UrlPattern, ConstructorStringWithHostAndNoPortFixesTheEmptyPort) {
   EXPECT_EQ(init->pathname, std::nullopt);
   EXPECT_EQ(init->search, std::nullopt);
   EXPECT_EQ(init->hash, std::nullopt);
-  auto p = urlpattern::Pattern::compile(*init);
+  auto p = velmo::urlpattern::Pattern::compile(*init);
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(p->components().pathname, "*");
   EXPECT_EQ(p->components().port, "");
@@ -144,9 +145,9 @@ TEST(UrlPattern, ConstructorStringWithHostAndNoPortFixesTheEmptyPort) {
 
 // A pattern that was never compiled admits nothing.
 TEST(UrlPattern, UncompiledPatternMatchesNothing) {
-  const urlpattern::Pattern p{};
+  const velmo::urlpattern::Pattern p{};
   EXPECT_FALSE(p.test("https://app.velmo.ir/"));
-  EXPECT_FALSE(p.matches(urlpattern::Init{}));
+  EXPECT_FALSE(p.matches(velmo::urlpattern::Init{}));
 }
 
 // Pattern syntax beyond literal text and `*` is refused with a message that says so.
@@ -157,18 +158,18 @@ TEST(UrlPattern, RefusesOtherSyntax) {
       "https://app.velmo.ir/a+", "https://app.velmo.ir/*+",
   };
   for (const char* s : strings) {
-    auto p = urlpattern::Pattern::from_string(s);
+    auto p = velmo::urlpattern::Pattern::from_string(s);
     ASSERT_FALSE(p.ok()) << s;
     EXPECT_NE(p.error().find("not supported"), std::string::npos) << s << ": " << p.error();
   }
-  urlpattern::Init init;
+  velmo::urlpattern::Init init;
   init.search = "a?b";
-  EXPECT_FALSE(urlpattern::Pattern::compile(init).ok());
+  EXPECT_FALSE(velmo::urlpattern::Pattern::compile(init).ok());
   init.search = "a\\?b";  // escaped: literal text
-  EXPECT_TRUE(urlpattern::Pattern::compile(init).ok());
+  EXPECT_TRUE(velmo::urlpattern::Pattern::compile(init).ok());
   // Without a base a constructor string must name its protocol.
-  EXPECT_FALSE(urlpattern::Pattern::from_string("/path").ok());
-  EXPECT_FALSE(urlpattern::Pattern::from_string("app.velmo.ir/x").ok());
+  EXPECT_FALSE(velmo::urlpattern::Pattern::from_string("/path").ok());
+  EXPECT_FALSE(velmo::urlpattern::Pattern::from_string("app.velmo.ir/x").ok());
 }
 
 }  // namespace

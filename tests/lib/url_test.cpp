@@ -48,11 +48,11 @@ TEST(Url, ConformanceTable) {
     if (t.is_string()) continue;  // section comments
     const std::string input = t["input"];
     SCOPED_TRACE("input: " + input + "  base: " + t["base"].dump());
-    vx::Result<url::Url> u = vx::err("unset");
+    vx::Result<velmo::url::Url> u = vx::err("unset");
     if (t["base"].is_null()) {
-      u = url::parse(input);
+      u = velmo::url::parse(input);
     } else {
-      u = url::parse(input, t["base"].get<std::string>());
+      u = velmo::url::parse(input, t["base"].get<std::string>());
     }
     if (t.value("failure", false)) {
       EXPECT_FALSE(u.ok()) << "parsed as " << (u.ok() ? u->href() : "");
@@ -77,14 +77,14 @@ TEST(Url, ConformanceTable) {
 
 // A base that does not parse fails the whole parse, even for an input that needs no base.
 TEST(Url, BaseFailureIsAFailure) {
-  EXPECT_FALSE(url::parse("https://app.velmo.ir/", "not a url").ok());
-  EXPECT_FALSE(url::parse("/path", "").ok());
-  auto u = url::parse("../x?q#f", "https://app.velmo.ir:443/a/b/c");
+  EXPECT_FALSE(velmo::url::parse("https://app.velmo.ir/", "not a url").ok());
+  EXPECT_FALSE(velmo::url::parse("/path", "").ok());
+  auto u = velmo::url::parse("../x?q#f", "https://app.velmo.ir:443/a/b/c");
   ASSERT_TRUE(u.ok());
   EXPECT_EQ(u->href(), "https://app.velmo.ir/a/x?q#f");
   EXPECT_EQ(u->origin(), "https://app.velmo.ir");
-  EXPECT_EQ(url::default_port("wss"), 443);
-  EXPECT_EQ(url::default_port("file"), std::nullopt);
+  EXPECT_EQ(velmo::url::default_port("wss"), 443);
+  EXPECT_EQ(velmo::url::default_port("file"), std::nullopt);
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ namespace host {
 // address.
 struct RequestOrigin {
   enum class Kind { Local, Remote } kind = Kind::Local;
-  url::Url url;  // meaningful when kind == Remote
+  velmo::url::Url url;  // meaningful when kind == Remote
 
   static RequestOrigin local() { return {}; }
-  static RequestOrigin remote(url::Url u) { return {Kind::Remote, std::move(u)}; }
+  static RequestOrigin remote(velmo::url::Url u) { return {Kind::Remote, std::move(u)}; }
 };
 
 // The host's channel-data fetch command: pages collect data the host queued for them with it. It is

@@ -90,12 +90,12 @@ using PermissionManifests = std::map<std::string, Manifest>;  // by manifest key
 
 struct LabelPattern {
   std::string source;
-  glob::Pattern tokens;
+  velmo::glob::Pattern tokens;
 };
 
 struct RemotePattern {
   std::string source;
-  urlpattern::Pattern pattern;
+  velmo::urlpattern::Pattern pattern;
 };
 
 struct OriginContext {

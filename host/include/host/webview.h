@@ -35,7 +35,7 @@ class WebView {
   vx::Result<std::string> url();
   // Loads `u` in the top frame. When a clearing of website data is still under way, the load
   // starts after it has finished.
-  vx::Status navigate(const url::Url& u);
+  vx::Status navigate(const velmo::url::Url& u);
   // Clears every kind of website data (cookies, storage, caches) for all time. Called off the main
   // thread it waits until the clearing has finished; on the main thread it starts it and returns.
   vx::Status clear_all_browsing_data();

@@ -32,10 +32,10 @@ struct LogicalSize {
 // application's embedded assets ("index.html" opens app://localhost/index.html).
 struct WebviewUrl {
   enum class Kind { External, App } kind = Kind::App;
-  url::Url external;     // Kind::External
+  velmo::url::Url external;  // Kind::External
   std::string app_path;  // Kind::App, relative to the app-local origin
 
-  static WebviewUrl external_url(url::Url u) { return {Kind::External, std::move(u), {}}; }
+  static WebviewUrl external_url(velmo::url::Url u) { return {Kind::External, std::move(u), {}}; }
   static WebviewUrl app_page(std::string path) { return {Kind::App, {}, std::move(path)}; }
 };
 

@@ -320,7 +320,7 @@ TEST_F(Bridge, AddressOfAPageBeingLeftIsItsOwnUntilTheNextCommits) {
     });
   }
   ASSERT_EQ(title, "relay");
-  ASSERT_TRUE(w->webview()->navigate(*url::parse("https://app.velmo.ir/slow")));
+  ASSERT_TRUE(w->webview()->navigate(*velmo::url::parse("https://app.velmo.ir/slow")));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::string engine;
   (void)w->webview()->run([&](WebKitWebView* v) {
@@ -577,7 +577,7 @@ TEST_F(Bridge, ClearDataThenNavigate) {
   ASSERT_TRUE(w);
   std::thread([w] {
     EXPECT_TRUE(w->webview()->clear_all_browsing_data());
-    EXPECT_TRUE(w->webview()->navigate(*url::parse("app://localhost/index.html")));
+    EXPECT_TRUE(w->webview()->navigate(*velmo::url::parse("app://localhost/index.html")));
   }).join();
   std::string url;
   for (int i = 0; i < 100 && url != "app://localhost/index.html"; ++i) {
@@ -635,7 +635,7 @@ TEST_F(Bridge, ContinuationFormsNeverWait) {
   EXPECT_FALSE(ran->on_main);
   EXPECT_TRUE(*ran_on_main);
 
-  EXPECT_TRUE(w->webview()->navigate(*url::parse("app://localhost/index.html")));
+  EXPECT_TRUE(w->webview()->navigate(*velmo::url::parse("app://localhost/index.html")));
   std::string url;
   for (int i = 0; i < 100 && url != "app://localhost/index.html"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -25,7 +25,7 @@ host::Context small_context() {
 host::WindowAttributes blank(const char* label) {
   host::WindowAttributes a;
   a.label = label;
-  a.url = host::WebviewUrl::external_url(*url::parse("about:blank"));
+  a.url = host::WebviewUrl::external_url(*velmo::url::parse("about:blank"));
   return a;
 }
 

@@ -139,7 +139,7 @@ bool handle(host::Request&& r) {
   }
   if (r.command == "leave") {  // sends the calling page away, then answers once it is gone
     host::runtime().spawn([r = std::move(r)]() mutable {
-      if (auto u = url::parse("app://localhost/index.html"); u && r.caller.webview) {
+      if (auto u = velmo::url::parse("app://localhost/index.html"); u && r.caller.webview) {
         (void)r.caller.webview->navigate(*u);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -165,7 +165,7 @@ std::shared_ptr<host::Window> open_page(const std::string& label, const std::str
   host::WindowAttributes attrs;
   attrs.label = label;
   attrs.title = label;
-  attrs.url = host::WebviewUrl::external_url(*url::parse("about:blank"));
+  attrs.url = host::WebviewUrl::external_url(*velmo::url::parse("about:blank"));
   auto window = app().create_window(std::move(attrs));
   if (!window) {
     ADD_FAILURE() << window.error();
