@@ -38,7 +38,7 @@ void report(const char* name, const std::vector<double>& times) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-  const std::string panel(velmo::shell::BUILTIN_PANEL_URL);
+  const std::string panel(velmo::app::BUILTIN_PANEL_URL);
   const velmo::signin::StoreIds ids = velmo::signin::store_ids();
   if (auto first = velmo::signin::load_shared_record(ids); !first || first->has_value()) {
     std::fprintf(stderr, "needs a readable store with no shared record\n");
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     (void)velmo::signin::load_shared_record(ids);
     load_ms.push_back(ms_since(t));
     t = Clock::now();
-    auto outcome = velmo::shell::start_handoff(panel);
+    auto outcome = velmo::app::start_handoff(panel);
     handoff_ms.push_back(ms_since(t));
-    if (outcome || outcome.error() != velmo::shell::HandoffFailure::NoRecord) {
+    if (outcome || outcome.error() != velmo::app::HandoffFailure::NoRecord) {
       std::fprintf(stderr, "unexpected hand-off outcome\n");
       return 1;
     }

@@ -63,11 +63,11 @@ using StoreJob = Outcome (*)(const std::filesystem::path&, const std::string&);
 
 // Mint and share: the page's one string argument, the own-page rule, the switch, then the job.
 void store_command(host::Request& request, const char* key, StoreJob job) {
-  auto window = calling_window(request);
+  auto window = commands::calling_window(request);
   if (!window) return request.answer.reject(window.error());
   auto value = host::args::required_string(request, key);
   if (!value) return request.answer.reject(value.error());
-  if (!is_own_page(**window)) return request.answer.reject("no");
+  if (!commands::is_own_page(**window)) return request.answer.reject("no");
   if (!signin::shared_signin_enabled()) return request.answer.resolve(false);
   run_job([job, directory = signin::signin_dir(),
            value = std::move(*value)] { return job(directory, value); },
@@ -80,7 +80,7 @@ void store_command(host::Request& request, const char* key, StoreJob job) {
 // call, which then fails instead of getting its answer. A low-priority idle runs after those turns.
 // Nothing waits for it: the main thread only schedules the idle, and a failure is ignored.
 void navigate_after_answer(const std::shared_ptr<host::WebView>& webview) {
-  auto panel = url::parse(BUILTIN_PANEL_URL);
+  auto panel = url::parse(app::BUILTIN_PANEL_URL);
   if (!panel) return;
   using Pending = std::pair<std::shared_ptr<host::WebView>, url::Url>;
   webview->run(
@@ -100,9 +100,9 @@ void navigate_after_answer(const std::shared_ptr<host::WebView>& webview) {
 }  // namespace
 
 void signin_state_command(host::Request& request, host::App&) {
-  auto window = calling_window(request);
+  auto window = commands::calling_window(request);
   if (!window) return request.answer.reject(window.error());
-  if (!is_own_page(**window)) return request.answer.reject("no");
+  if (!commands::is_own_page(**window)) return request.answer.reject("no");
   bool signed_in = false;
   if (signin::shared_signin_enabled()) {
     signin::SharedSignin context = signin::make_shared_signin();
@@ -125,9 +125,9 @@ void signin_forget_command(host::Request& request, host::App&) {
 }
 
 void signin_forget_here_command(host::Request& request, host::App&) {
-  auto window = calling_window(request);
+  auto window = commands::calling_window(request);
   if (!window) return request.answer.reject(window.error());
-  if (!is_own_page(**window)) return request.answer.reject("no");
+  if (!commands::is_own_page(**window)) return request.answer.reject("no");
   forget_shared([answer = request.answer, webview = request.caller.webview](JobAnswer result) {
     if (!result) return answer.reject(result.error());
     // The marker our own sign-out has just written is taken as seen, so that the watcher does not

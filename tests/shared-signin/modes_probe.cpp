@@ -8,12 +8,12 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  switch (velmo::shell::scan_start_mode(args)) {
-    case velmo::shell::StartMode::SigninState:
-      return velmo::run_state_mode();
-    case velmo::shell::StartMode::Signout:
-      return velmo::run_signout_mode();
-    case velmo::shell::StartMode::Window:
+  switch (velmo::app::scan_start_mode(args)) {
+    case velmo::app::StartMode::SigninState:
+      return velmo::app::run_state_mode();
+    case velmo::app::StartMode::Signout:
+      return velmo::app::run_signout_mode();
+    case velmo::app::StartMode::Window:
       break;
   }
   return 64;

@@ -4,7 +4,7 @@
 
 #include "unicode/unicode.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 std::string boot_language(const EnvLookup& env) {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -18,4 +18,4 @@ std::string boot_language(const EnvLookup& env) {
   return {};
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -6,7 +6,7 @@
 
 #include "build_settings.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 // The built-in panel address: the panel page on the platform's web-application origin. The query is
 // part of the constant and is never built from parts.
@@ -18,4 +18,4 @@ inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 // Stack size of the thread that builds the application context.
 inline constexpr std::size_t CONTEXT_STACK_SIZE = 8u * 1024u * 1024u;
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -4,7 +4,7 @@
 
 #include "unicode/unicode.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 std::optional<std::string> process_env(const char* name) {
   const char* value = std::getenv(name);
@@ -18,4 +18,4 @@ std::optional<std::string> env_utf8(const EnvLookup& env, const char* name) {
   return value;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

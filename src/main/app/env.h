@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace velmo::shell {
+namespace velmo::app {
 
 // The value of one variable as raw bytes, or nullopt when it is unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -17,4 +17,4 @@ std::optional<std::string> process_env(const char* name);
 // The variable as UTF-8 text: nullopt when it is unset or its value is not valid UTF-8.
 std::optional<std::string> env_utf8(const EnvLookup& env, const char* name);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -12,7 +12,7 @@
 #include "signin/last_seen.h"
 #include "signin/signin_log.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 using signin::ApiError;
@@ -92,18 +92,18 @@ vx::Result<std::string, HandoffFailure> start_handoff(const std::string& panel_u
   HandoffContext context;
   // Before the lock and whatever follows: a sign-out that happened before this start is never
   // acted on later by the watcher.
-  LAST_SEEN_SIGNED_OUT_AT.exchange(signin::read_signed_out_at(context.directory));
+  shell::LAST_SEEN_SIGNED_OUT_AT.exchange(signin::read_signed_out_at(context.directory));
 
   auto outcome = hand_off(context, panel_url);
   if (outcome) {
-    signin_log("start: shared session \u2192 ticket hand-off");
+    shell::signin_log("start: shared session \u2192 ticket hand-off");
   } else {
     std::string message = "start: own sign-in (";
     message.append(handoff_failure_word(outcome.error()));
     message.push_back(')');
-    signin_log(message);
+    shell::signin_log(message);
   }
   return outcome;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 // Why the hand-off fell back to the panel address (the page then runs its own sign-in).
 enum class HandoffFailure {
@@ -29,4 +29,4 @@ std::string_view handoff_failure_word(HandoffFailure failure);
 // Writes one sign-in log line, after the lock has been released.
 vx::Result<std::string, HandoffFailure> start_handoff(const std::string& panel_url);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -1,5 +1,5 @@
 #include "main/app/shell_main.h"
 
 int main(int argc, char** argv) {
-  velmo::shell::shell_main(argc, argv);
+  velmo::app::shell_main(argc, argv);
 }

@@ -16,7 +16,7 @@
 #include "shared-signin/signin_switch.h"
 #include "url/url.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 host::WebviewUrl main_window_url(const std::string& start_address) {
@@ -44,10 +44,10 @@ std::optional<std::string> allowed_host(const std::string& panel_url) {
 
 vx::Status setup_app(ShellStart start, host::App& app) {
   startup_mark("setup");
-  keep_app_handle(app);
+  shell::keep_app_handle(app);
 
   // The updater's state; an UpdateSlot already held stays.
-  app.manage<UpdateSlot>();
+  app.manage<update::UpdateSlot>();
 
   std::string start_address;
   if (velmo::signin::shared_signin_enabled()) {
@@ -67,7 +67,7 @@ vx::Status setup_app(ShellStart start, host::App& app) {
   attributes.min_inner_size = host::LogicalSize{480, 360};
   attributes.maximized = true;
   attributes.host_drag_drop = false;
-  attributes.page_scripts = {main_window_page_script(start.panel_url, boot_language())};
+  attributes.page_scripts = {page::main_window_page_script(start.panel_url, boot_language())};
   trace_web_process_launch();
   auto window = app.create_window(std::move(attributes));
   if (!window) return vx::err(std::move(window).error());
@@ -78,10 +78,10 @@ vx::Status setup_app(ShellStart start, host::App& app) {
 
   if (webview) {
     // Failures to reach the web view leave it without the setting or the policy.
-    (void)webview->run(enable_webrtc_media);
+    (void)webview->run(permissions::enable_webrtc_media);
     if (begins_with_http(start.panel_url)) {
       (void)webview->run([host = allowed_host(start.panel_url)](WebKitWebView* view) {
-        install_permission_handler(view, host);
+        permissions::install_permission_handler(view, host);
       });
     }
   }
@@ -93,4 +93,4 @@ vx::Status setup_app(ShellStart start, host::App& app) {
   return {};
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -6,7 +6,7 @@
 #include "host/app.h"
 #include "main/app/shell_start.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 // Registers the empty update slot, settles the start address (shared sign-in), opens the main
 // window `main` with its page script, turns on WebRTC and media streams and installs the
@@ -14,4 +14,4 @@ namespace velmo::shell {
 // Fails only when the main window cannot be created (the host then reports the failure).
 vx::Status setup_app(ShellStart start, host::App& app);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

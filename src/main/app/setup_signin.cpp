@@ -3,7 +3,7 @@
 #include "main/app/handoff.h"
 #include "signin/signout_watcher.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 std::string signin_start_address(const std::string& panel_url) {
   auto handoff = start_handoff(panel_url);
@@ -12,7 +12,7 @@ std::string signin_start_address(const std::string& panel_url) {
 
 void follow_signouts_elsewhere(const std::shared_ptr<host::Window>& main_window,
                                const std::string& panel_url) {
-  follow_signouts(main_window, panel_url);
+  shell::follow_signouts(main_window, panel_url);
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -8,7 +8,7 @@
 
 #include "host/window.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 // The start address with shared sign-in on: the hand-off address of the start-up hand-off
 // (main/handoff.h), or the panel address when it falls back to the page's own sign-in.
@@ -20,4 +20,4 @@ std::string signin_start_address(const std::string& panel_url);
 void follow_signouts_elsewhere(const std::shared_ptr<host::Window>& main_window,
                                const std::string& panel_url);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -20,7 +20,7 @@
 #include "main/app/startup_trace.h"
 #include "main/app/window_title.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 [[noreturn]] void fail(const std::string& message) {
@@ -30,7 +30,7 @@ namespace {
 }
 
 bool invoke_handler_thunk(host::Request&& request) {
-  return invoke_handler(std::move(request));
+  return commands::invoke_handler(std::move(request));
 }
 
 // The body of the context-building thread.
@@ -68,9 +68,9 @@ void shell_main(int argc, char** argv) {
 
   switch (scan_start_mode(args)) {
     case StartMode::SigninState:
-      std::exit(velmo::run_state_mode());
+      std::exit(velmo::app::run_state_mode());
     case StartMode::Signout:
-      std::exit(velmo::run_signout_mode());
+      std::exit(velmo::app::run_signout_mode());
     case StartMode::Window:
       break;
   }
@@ -100,4 +100,4 @@ void run_windowed(const std::vector<std::string>& args, ShellSetup setup) {
   app->run();
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

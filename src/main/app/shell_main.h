@@ -10,7 +10,7 @@
 #include "host/app.h"
 #include "main/app/shell_start.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 [[noreturn]] void shell_main(int argc, char** argv);
 
@@ -24,4 +24,4 @@ using ShellSetup = std::function<vx::Status(ShellStart start, host::App& app)>;
 // naming the variable and the value and aborts.
 void set_env_to_one(const char* name);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace velmo::shell {
+namespace velmo::app {
 
 struct ShellStart {
   std::string title;      // the main window's title (window_title)
   std::string panel_url;  // the panel address chosen at start-up; never changed afterwards
 };
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

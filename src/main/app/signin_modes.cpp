@@ -9,7 +9,7 @@
 #include "shared-signin/net/sign_out.h"
 #include "shared-signin/store.h"
 
-namespace velmo {
+namespace velmo::app {
 namespace {
 
 // One whole line. A closed stream changes nothing about the exit status: writing into a pipe
@@ -49,4 +49,4 @@ int run_signout_mode() {
   return 0;
 }
 
-}  // namespace velmo
+}  // namespace velmo::app

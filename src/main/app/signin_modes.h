@@ -6,7 +6,7 @@
 // process with the status it returns.
 #pragma once
 
-namespace velmo {
+namespace velmo::app {
 
 // Prints "shared sign-in: signed in" or "shared sign-in: signed out" to standard output and
 // returns 0. Loads the record without the device lock and without contacting the platform; a store
@@ -18,4 +18,4 @@ int run_state_mode();
 // error and returns 2.
 int run_signout_mode();
 
-}  // namespace velmo
+}  // namespace velmo::app

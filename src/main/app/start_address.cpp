@@ -1,6 +1,6 @@
 #include "main/app/start_address.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 bool begins_with_http(std::string_view text) {
   return text.starts_with("http");
@@ -14,4 +14,4 @@ vx::Result<StartTarget> start_target(std::string_view start_address) {
   return StartTarget{std::move(parsed).value()};
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

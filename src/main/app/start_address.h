@@ -9,7 +9,7 @@
 #include "base/result.h"
 #include "url/url.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 inline constexpr std::string_view PLACEHOLDER_PAGE = "index.html";
 
@@ -25,4 +25,4 @@ bool begins_with_http(std::string_view text);
 // parse is an error "invalid start address: <parser's reason>".
 vx::Result<StartTarget> start_target(std::string_view start_address);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -7,7 +7,7 @@
 #include "unicode/unicode.h"
 #include "url/url.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 StartMode scan_start_mode(std::span<const std::string> args) {
   auto has = [&](std::string_view flag) {
@@ -26,8 +26,8 @@ std::string choose_panel_url(std::span<const std::string> args) {
   if (!unicode::is_valid_utf8(candidate)) return builtin;
   auto parsed = url::parse(candidate);
   auto reference = url::parse(BUILTIN_PANEL_URL);
-  if (!parsed || !reference || !is_https_on_host(*parsed, *reference)) return builtin;
+  if (!parsed || !reference || !commands::is_https_on_host(*parsed, *reference)) return builtin;
   return candidate;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

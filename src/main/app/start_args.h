@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmo::shell {
+namespace velmo::app {
 
 inline constexpr std::string_view SIGNIN_STATE_FLAG = "--velmo-signin-state";
 inline constexpr std::string_view SIGNOUT_FLAG = "--velmo-signout";
@@ -23,4 +23,4 @@ StartMode scan_start_mode(std::span<const std::string> args);
 // compared, and later arguments are never looked at.
 std::string choose_panel_url(std::span<const std::string> args);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

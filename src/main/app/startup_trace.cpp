@@ -11,7 +11,7 @@
 #include "host/webview.h"
 #include "host/window.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -92,4 +92,4 @@ void trace_main_window(const std::shared_ptr<host::Window>& window) {
   }
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -15,7 +15,7 @@ namespace host {
 class Window;
 }
 
-namespace velmo::shell {
+namespace velmo::app {
 
 bool startup_trace_on();
 
@@ -30,4 +30,4 @@ void trace_web_process_launch();
 // started, committed and finished.
 void trace_main_window(const std::shared_ptr<host::Window>& window);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -5,7 +5,7 @@
 #include "shared-signin/locale_tag.h"
 #include "unicode/unicode.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 std::optional<std::string> locale(const EnvLookup& env) {
@@ -42,4 +42,4 @@ std::string window_title(const EnvLookup& env) {
   return std::string(velmo::signin::is_persian_tag(tag) ? TITLE_PERSIAN : TITLE_ENGLISH);
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

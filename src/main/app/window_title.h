@@ -7,7 +7,7 @@
 
 #include "main/app/env.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 
 inline constexpr std::string_view TITLE_ENGLISH = "Pelarinth";
 inline constexpr std::string_view TITLE_PERSIAN = "پلارینث";
@@ -18,4 +18,4 @@ inline constexpr std::string_view TITLE_PERSIAN = "پلارینث";
 // Variables that are unset or not UTF-8 count as absent. Never fails.
 std::string window_title(const EnvLookup& env = process_env);
 
-}  // namespace velmo::shell
+}  // namespace velmo::app

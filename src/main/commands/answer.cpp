@@ -3,7 +3,7 @@
 #include "host/args.h"
 #include "host/webview.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 vx::Result<std::shared_ptr<host::Window>> calling_window(const host::Request& request) {
   std::shared_ptr<host::Window> window =
@@ -31,4 +31,4 @@ void answer(host::Request& request, const vx::Status& status) {
   }
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -7,7 +7,7 @@
 #include "host/request.h"
 #include "host/window.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 // The calling window: the host window that holds the calling web view. Fails (with the host's
 // argument-error text for the key "window") only when the web view is not in a window.
@@ -18,4 +18,4 @@ void answer(host::Request& request, const vx::Result<host::Json>& result);
 // Answers null on success, or rejects with the error text.
 void answer(host::Request& request, const vx::Status& status);
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

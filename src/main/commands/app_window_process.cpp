@@ -9,10 +9,10 @@
 #include "main/app/constants.h"
 #include "main/commands/panel_host.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 vx::Result<std::string> app_window_address(std::string_view url) {
-  auto admitted = admit_on_panel_host(url, BUILTIN_PANEL_URL,
+  auto admitted = admit_on_panel_host(url, app::BUILTIN_PANEL_URL,
                                       {.no_panel = "velmo_open_app_window: no panel address",
                                        .bad_address = "bad address",
                                        .foreign_host = "foreign host refused"});
@@ -31,4 +31,4 @@ vx::Result<std::string> own_executable() {
   }
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 // The argument for the new process: `url` in the URL parser's serialised form when it is an https
 // address on BUILTIN_PANEL_URL's host. Errors: "velmo_open_app_window: no panel address",
@@ -17,4 +17,4 @@ vx::Result<std::string> app_window_address(std::string_view url);
 // The path of the running program (/proc/self/exe).
 vx::Result<std::string> own_executable();
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

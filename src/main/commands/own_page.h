@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 // True exactly when the window is labelled "main" and its current address parses, is https and has
 // the same serialised host as BUILTIN_PANEL_URL (the built-in address, never the one chosen at
@@ -12,4 +12,4 @@ namespace velmo::shell {
 // web view's address cannot be read.
 bool is_own_page(std::string_view window_label, std::optional<std::string_view> current_address);
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

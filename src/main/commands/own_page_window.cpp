@@ -3,7 +3,7 @@
 #include "host/webview.h"
 #include "main/commands/own_page.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 bool is_own_page(host::Window& window) {
   std::shared_ptr<host::WebView> webview = window.webview();
@@ -13,4 +13,4 @@ bool is_own_page(host::Window& window) {
   return is_own_page(window.label(), std::string_view(*address));
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

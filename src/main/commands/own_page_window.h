@@ -3,10 +3,10 @@
 
 #include "host/window.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 // is_own_page (own_page.h) for `window`'s label and its web view's current address; false when
 // the address cannot be read.
 bool is_own_page(host::Window& window);
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

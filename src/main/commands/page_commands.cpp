@@ -6,7 +6,7 @@
 #include "main/commands/answer.h"
 #include "main/commands/own_page_window.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 void gate_command(host::Request& request, host::App&) {
   auto window = calling_window(request);
@@ -32,4 +32,4 @@ void open_app_window_command(host::Request& request, host::App&) {
   answer(request, process::start_detached({*program, *address}, /*quiet=*/false));
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -4,7 +4,7 @@
 #include "host/app.h"
 #include "host/request.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 // velmo_gate_open and velmo_gate_show (one function): shows the calling window when it holds the
 // application's own page; else "gate: not the application's own page".
@@ -17,4 +17,4 @@ void app_ready_command(host::Request& request, host::App& app);
 // panel's host as its one argument; not waited for.
 void open_app_window_command(host::Request& request, host::App& app);
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

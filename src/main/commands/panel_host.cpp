@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 bool is_https_on_host(const url::Url& address, const url::Url& panel) {
   return address.scheme == "https" && address.host && address.host == panel.host;
@@ -18,4 +18,4 @@ vx::Result<url::Url> admit_on_panel_host(std::string_view address, std::string_v
   return std::move(parsed).value();
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -7,7 +7,7 @@
 #include "base/result.h"
 #include "url/url.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 // True when `address` is https and has the same serialised host as `panel`. Port, user
 // information, path, query and fragment are not compared.
@@ -25,4 +25,4 @@ struct AddressRefusals {
 vx::Result<url::Url> admit_on_panel_host(std::string_view address, std::string_view panel_url,
                                          const AddressRefusals& refusals);
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -11,29 +11,29 @@
 #include "main/window/commands.h"
 #include "signin/signin_commands.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 namespace {
 
 // One row per command. Keep a command's name here only once its body exists: a name that is
 // missing is answered "not found" by the host, never by a command that does nothing.
 constexpr Command kCommands[] = {
-    {"tts_stop", Runs::Sync, tts_stop_command},
-    {"tts_speak", Runs::Sync, tts_speak_command},
-    {"tts_available", Runs::Sync, tts_available_command},
+    {"tts_stop", Runs::Sync, speech::tts_stop_command},
+    {"tts_speak", Runs::Sync, speech::tts_speak_command},
+    {"tts_available", Runs::Sync, speech::tts_available_command},
     {"velmo_gate_open", Runs::Sync, gate_command},
     {"velmo_gate_show", Runs::Sync, gate_command},
     {"velmo_app_ready", Runs::Sync, app_ready_command},
-    {"velmo_window_ctl", Runs::Async, window_ctl_command},
-    {"velmo_open_window", Runs::Async, open_window_command},
-    {"velmo_update_begin", Runs::Sync, update_begin_command},
-    {"velmo_update_chunk", Runs::Sync, update_chunk_command},
-    {"velmo_update_install", Runs::Sync, update_install_command},
+    {"velmo_window_ctl", Runs::Async, window::window_ctl_command},
+    {"velmo_open_window", Runs::Async, window::open_window_command},
+    {"velmo_update_begin", Runs::Sync, update::update_begin_command},
+    {"velmo_update_chunk", Runs::Sync, update::update_chunk_command},
+    {"velmo_update_install", Runs::Sync, update::update_install_command},
     {"velmo_open_app_window", Runs::Sync, open_app_window_command},
-    {"velmo_signin_state", Runs::Sync, signin_state_command},
-    {"velmo_signin_mint", Runs::Async, signin_mint_command},
-    {"velmo_signin_share", Runs::Async, signin_share_command},
-    {"velmo_signin_forget", Runs::Async, signin_forget_command},
-    {"velmo_signin_forget_here", Runs::Async, signin_forget_here_command},
+    {"velmo_signin_state", Runs::Sync, shell::signin_state_command},
+    {"velmo_signin_mint", Runs::Async, shell::signin_mint_command},
+    {"velmo_signin_share", Runs::Async, shell::signin_share_command},
+    {"velmo_signin_forget", Runs::Async, shell::signin_forget_command},
+    {"velmo_signin_forget_here", Runs::Async, shell::signin_forget_here_command},
 };
 
 constexpr std::size_t kMaxNameLength = 32;
@@ -66,7 +66,7 @@ const Command* find_command(std::string_view name) {
 bool invoke_handler(host::Request&& request) {
   const Command* command = find_command(request.command);
   if (command == nullptr) return false;
-  host::App* app = app_handle();
+  host::App* app = shell::app_handle();
   if (app == nullptr) {
     request.answer.reject("the application is not ready");
     return true;
@@ -80,4 +80,4 @@ bool invoke_handler(host::Request&& request) {
   return true;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -11,7 +11,7 @@
 #include "host/app.h"
 #include "host/request.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 
 enum class Runs { Sync, Async };
 
@@ -39,4 +39,4 @@ const Command* find_command(std::string_view name);
 // result is true. An unknown name: false, the request untouched.
 bool invoke_handler(host::Request&& request);
 
-}  // namespace velmo::shell
+}  // namespace velmo::commands

@@ -5,11 +5,11 @@
 
 #include <string_view>
 
-namespace velmo::shell {
+namespace velmo::page {
 
 extern const std::string_view BRIDGE_SCRIPT;
 extern const std::string_view SCOPE_GUARD_SCRIPT;
 // BRIDGE_SCRIPT + "\n" + SCOPE_GUARD_SCRIPT.
 extern const std::string_view DESKTOP_INIT_SCRIPT;
 
-}  // namespace velmo::shell
+}  // namespace velmo::page

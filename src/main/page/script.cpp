@@ -4,7 +4,7 @@
 #include "main/page/desktop_init_script.h"
 #include "main/page/script_literal.h"
 
-namespace velmo::shell {
+namespace velmo::page {
 
 std::string main_window_page_script(std::string_view panel_url, std::string_view boot_lang) {
   std::string text = "window.__VX_PANEL_URL=" + quote_script_string(panel_url) + ";\n";
@@ -14,9 +14,9 @@ std::string main_window_page_script(std::string_view panel_url, std::string_view
 }
 
 std::string further_window_page_script() {
-  std::string text = "window.__VX_PANEL_URL=" + quote_script_string(BUILTIN_PANEL_URL) + ";\n";
+  std::string text = "window.__VX_PANEL_URL=" + quote_script_string(app::BUILTIN_PANEL_URL) + ";\n";
   text += DESKTOP_INIT_SCRIPT;
   return text;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::page

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmo::shell {
+namespace velmo::page {
 
 // The main window: window.__VX_PANEL_URL and window.__VX_BOOT_LANG, each on a line of its own.
 std::string main_window_page_script(std::string_view panel_url, std::string_view boot_lang);
@@ -13,4 +13,4 @@ std::string main_window_page_script(std::string_view panel_url, std::string_view
 // Further windows (velmo_open_window): window.__VX_PANEL_URL only, set to BUILTIN_PANEL_URL.
 std::string further_window_page_script();
 
-}  // namespace velmo::shell
+}  // namespace velmo::page

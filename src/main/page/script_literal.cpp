@@ -8,7 +8,7 @@
 
 #include "unicode/unicode.h"
 
-namespace velmo::shell {
+namespace velmo::page {
 namespace {
 
 bool needs_code_point_escape(char32_t cp) {
@@ -95,4 +95,4 @@ std::string quote_script_string(std::string_view value) {
   return out;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::page

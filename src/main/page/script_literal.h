@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmo::shell {
+namespace velmo::page {
 
 // `value` as a double-quoted script string literal:
 // - `"` and `\` are escaped with a backslash; NUL, tab, CR and LF become \0, \t, \r and \n (NUL
@@ -17,4 +17,4 @@ namespace velmo::shell {
 // Bytes that are not valid UTF-8 are replaced by U+FFFD first.
 std::string quote_script_string(std::string_view value);
 
-}  // namespace velmo::shell
+}  // namespace velmo::page

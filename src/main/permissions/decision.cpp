@@ -2,7 +2,7 @@
 
 #include "url/url.h"
 
-namespace velmo::shell {
+namespace velmo::permissions {
 
 bool grants_permission(std::optional<std::string_view> current_address,
                        const std::optional<std::string>& allowed_host, PermissionKind kind) {
@@ -12,4 +12,4 @@ bool grants_permission(std::optional<std::string_view> current_address,
   return kind == PermissionKind::Geolocation || kind == PermissionKind::UserMedia;
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::permissions

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmo::shell {
+namespace velmo::permissions {
 
 enum class PermissionKind { Geolocation, UserMedia, Other };
 
@@ -15,4 +15,4 @@ enum class PermissionKind { Geolocation, UserMedia, Other };
 bool grants_permission(std::optional<std::string_view> current_address,
                        const std::optional<std::string>& allowed_host, PermissionKind kind);
 
-}  // namespace velmo::shell
+}  // namespace velmo::permissions

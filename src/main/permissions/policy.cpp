@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-namespace velmo::shell {
+namespace velmo::permissions {
 namespace {
 
 // The handler's user data; owned by the signal connection.
@@ -54,4 +54,4 @@ void enable_webrtc_media(WebKitWebView* webview) {
   webkit_settings_set_enable_media_stream(settings, TRUE);
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::permissions

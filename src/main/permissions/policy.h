@@ -12,7 +12,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 
-namespace velmo::shell {
+namespace velmo::permissions {
 
 // The kind of a WebKit permission request (by GType, derived types included).
 PermissionKind permission_kind(WebKitPermissionRequest* request);
@@ -24,4 +24,4 @@ void install_permission_handler(WebKitWebView* webview, std::optional<std::strin
 // Turns on WebRTC and media streams in `webview`'s settings (nothing when it has none).
 void enable_webrtc_media(WebKitWebView* webview);
 
-}  // namespace velmo::shell
+}  // namespace velmo::permissions

@@ -3,7 +3,7 @@
 #include "main/process/child_process.h"
 #include "main/speech/args.h"
 
-namespace velmo {
+namespace velmo::speech {
 
 namespace {
 
@@ -44,4 +44,4 @@ void tts_stop() {
   if (spd_say_available()) cancel_speech();
 }
 
-}  // namespace velmo
+}  // namespace velmo::speech

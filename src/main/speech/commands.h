@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace velmo {
+namespace velmo::speech {
 
 // Probes with `which spd-say`; the program name when it succeeds, else none.
 std::optional<std::string> spd_say_available();
@@ -22,4 +22,4 @@ vx::Status tts_speak(const std::string& text, const std::optional<std::string>& 
 // Cancels current speech when a speech program is present. Never fails.
 void tts_stop();
 
-}  // namespace velmo
+}  // namespace velmo::speech

@@ -4,7 +4,7 @@
 #include "main/commands/answer.h"
 #include "main/speech/commands.h"
 
-namespace velmo::shell {
+namespace velmo::speech {
 
 void tts_stop_command(host::Request& request, host::App&) {
   tts_stop();
@@ -18,11 +18,11 @@ void tts_speak_command(host::Request& request, host::App&) {
   if (!lang) return request.answer.reject(lang.error());
   auto rate = host::args::rate(request, "rate");
   if (!rate) return request.answer.reject(rate.error());
-  answer(request, tts_speak(*text, *lang, *rate));
+  commands::answer(request, tts_speak(*text, *lang, *rate));
 }
 
 void tts_available_command(host::Request& request, host::App&) {
   request.answer.resolve(tts_available());
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::speech

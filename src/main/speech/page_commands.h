@@ -4,7 +4,7 @@
 #include "host/app.h"
 #include "host/request.h"
 
-namespace velmo::shell {
+namespace velmo::speech {
 
 // tts_stop: null, also without a speech program.
 void tts_stop_command(host::Request& request, host::App& app);
@@ -13,4 +13,4 @@ void tts_speak_command(host::Request& request, host::App& app);
 // tts_available: true or false, probed once per process.
 void tts_available_command(host::Request& request, host::App& app);
 
-}  // namespace velmo::shell
+}  // namespace velmo::speech

@@ -15,7 +15,7 @@
 #include "main/update/slot.h"
 #include "main/update/start.h"
 
-namespace velmo::shell {
+namespace velmo::update {
 
 namespace {
 
@@ -109,4 +109,4 @@ void update_install_command(host::Request& request, host::App& app) {
   request.answer.resolve(path_text(installer->path));
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::update

@@ -6,7 +6,7 @@
 #include "host/request.h"
 #include "main/update/progress.h"
 
-namespace velmo::shell {
+namespace velmo::update {
 
 // velmo_update_begin {filename, total?}: the download file's path.
 void update_begin_command(host::Request& request, host::App& app);
@@ -22,4 +22,4 @@ vx::Status emit_update_progress(host::App& app, const update::UpdateProgress& pr
 // ends the process at once itself when its event loop has already gone).
 void exit_after_installer(host::App app);
 
-}  // namespace velmo::shell
+}  // namespace velmo::update

@@ -13,7 +13,7 @@
 
 #include "main/update/folder.h"
 
-namespace velmo {
+namespace velmo::update {
 
 struct UpdateDownload {
   std::optional<std::filesystem::path> path;  // none: no download begun
@@ -49,4 +49,4 @@ class UpdateSlot {
   UpdateDownload download_;
 };
 
-}  // namespace velmo
+}  // namespace velmo::update

@@ -7,12 +7,11 @@
 #include "main/window/open.h"
 #include "main/window/plan.h"
 
-namespace velmo::shell {
+namespace velmo::window {
 
 namespace {
 
-vx::Status perform(host::Window& window, const windows::Step& step) {
-  using windows::Op;
+vx::Status perform(host::Window& window, const Step& step) {
   switch (step.op) {
     case Op::FullscreenOff:
       return window.set_fullscreen(false);
@@ -53,7 +52,7 @@ bool bring_to_front(host::App& app, const std::string& label) {
 }  // namespace
 
 void window_ctl_command(host::Request& request, host::App&) {
-  auto window = calling_window(request);
+  auto window = commands::calling_window(request);
   if (!window) return request.answer.reject(window.error());
   auto op = host::args::required_string(request, "op");
   if (!op) return request.answer.reject(op.error());
@@ -62,10 +61,10 @@ void window_ctl_command(host::Request& request, host::App&) {
   auto height = host::args::optional_number(request, "height");
   if (!height) return request.answer.reject(height.error());
 
-  const auto plan = windows::plan_window_ctl(*op, *width, *height);
+  const auto plan = plan_window_ctl(*op, *width, *height);
   if (!plan) return request.answer.reject("velmo_window_ctl: unknown op");
-  answer(request, windows::run_plan(
-                      *plan, [&](const windows::Step& step) { return perform(**window, step); }));
+  commands::answer(request,
+                   run_plan(*plan, [&](const Step& step) { return perform(**window, step); }));
 }
 
 void open_window_command(host::Request& request, host::App& app) {
@@ -80,20 +79,20 @@ void open_window_command(host::Request& request, host::App& app) {
   auto title = host::args::optional_string(request, "title");
   if (!title) return request.answer.reject(title.error());
 
-  auto address = windows::admit_window_address(*url, BUILTIN_PANEL_URL);
+  auto address = admit_window_address(*url, app::BUILTIN_PANEL_URL);
   if (!address) return request.answer.reject(address.error());
-  const std::string name = windows::sanitise_window_label(*label);
+  const std::string name = sanitise_window_label(*label);
 
   if (bring_to_front(app, name)) return request.answer.resolve(nullptr);
 
-  const auto size = windows::clamp_size(*width, *height, windows::kNewWindowBounds);
+  const auto size = clamp_size(*width, *height, kNewWindowBounds);
   host::WindowAttributes attributes;
   attributes.label = name;
   attributes.url = host::WebviewUrl::external_url(std::move(*address));
-  attributes.title = windows::window_title_or_default(*title);
+  attributes.title = window_title_or_default(*title);
   attributes.inner_size = {size.width, size.height};
   // The built-in panel address, whichever address the main window started on.
-  attributes.page_scripts = {further_window_page_script()};
+  attributes.page_scripts = {page::further_window_page_script()};
   auto window = app.create_window(std::move(attributes));
   if (!window) {
     // Calls run as tasks side by side: another call for this label may have built its window
@@ -105,4 +104,4 @@ void open_window_command(host::Request& request, host::App& app) {
   request.answer.resolve(nullptr);
 }
 
-}  // namespace velmo::shell
+}  // namespace velmo::window

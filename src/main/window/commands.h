@@ -5,7 +5,7 @@
 #include "host/app.h"
 #include "host/request.h"
 
-namespace velmo::shell {
+namespace velmo::window {
 
 // velmo_window_ctl {op, width?, height?} on the calling window: null, "velmo_window_ctl: unknown
 // op", or the display text of the failing operation.
@@ -15,4 +15,4 @@ void window_ctl_command(host::Request& request, host::App& app);
 // front, or opens a new one on an https address of the panel's host. Null or an error text.
 void open_window_command(host::Request& request, host::App& app);
 
-}  // namespace velmo::shell
+}  // namespace velmo::window

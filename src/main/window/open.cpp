@@ -2,13 +2,13 @@
 
 #include "main/commands/panel_host.h"
 
-namespace velmo::windows {
+namespace velmo::window {
 
 vx::Result<url::Url> admit_window_address(std::string_view url, std::string_view panel_url) {
-  return shell::admit_on_panel_host(url, panel_url,
-                                    {.no_panel = "velmo_open_window: no panel address",
-                                     .bad_address = "velmo_open_window: bad address",
-                                     .foreign_host = "velmo_open_window: foreign host refused"});
+  return commands::admit_on_panel_host(url, panel_url,
+                                       {.no_panel = "velmo_open_window: no panel address",
+                                        .bad_address = "velmo_open_window: bad address",
+                                        .foreign_host = "velmo_open_window: foreign host refused"});
 }
 
 std::string sanitise_window_label(const std::optional<std::string>& label) {
@@ -27,4 +27,4 @@ std::string window_title_or_default(const std::optional<std::string>& title) {
   return title ? *title : std::string(kPersianPlatformName);
 }
 
-}  // namespace velmo::windows
+}  // namespace velmo::window

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "url/url.h"
 
-namespace velmo::windows {
+namespace velmo::window {
 
 inline constexpr char kDefaultWindowLabel[] = "velmo-game";
 inline constexpr std::size_t kMaxLabelChars = 48;
@@ -30,4 +30,4 @@ std::string sanitise_window_label(const std::optional<std::string>& label);
 // `title` when given (an empty one included), else the Persian platform name.
 std::string window_title_or_default(const std::optional<std::string>& title);
 
-}  // namespace velmo::windows
+}  // namespace velmo::window

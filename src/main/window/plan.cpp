@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmo::windows {
+namespace velmo::window {
 
 Size clamp_size(std::optional<double> width, std::optional<double> height, const Bounds& bounds) {
   auto clamp = [](double value, double lower, double upper) {
@@ -38,4 +38,4 @@ vx::Status run_plan(const std::vector<Step>& plan,
   return {};
 }
 
-}  // namespace velmo::windows
+}  // namespace velmo::window

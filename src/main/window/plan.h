@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace velmo::windows {
+namespace velmo::window {
 
 inline constexpr double kDefaultWidth = 1280;
 inline constexpr double kDefaultHeight = 800;
@@ -60,4 +60,4 @@ std::optional<std::vector<Step>> plan_window_ctl(std::string_view op, std::optio
 vx::Status run_plan(const std::vector<Step>& plan,
                     const std::function<vx::Status(const Step&)>& perform);
 
-}  // namespace velmo::windows
+}  // namespace velmo::window

@@ -7,7 +7,7 @@
 
 #include "main/app/env.h"
 
-namespace velmo::shell::testing {
+namespace velmo::app::testing {
 
 inline EnvLookup fake_env(std::map<std::string, std::string> vars) {
   return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
@@ -17,4 +17,4 @@ inline EnvLookup fake_env(std::map<std::string, std::string> vars) {
   };
 }
 
-}  // namespace velmo::shell::testing
+}  // namespace velmo::app::testing

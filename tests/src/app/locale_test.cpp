@@ -7,7 +7,7 @@
 #include "main/app/boot_language.h"
 #include "main/app/window_title.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 using Vars = std::map<std::string, std::string>;
@@ -71,4 +71,4 @@ TEST(BootLanguage, TwoBytesFromTheFirstFittingVariable) {
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::app

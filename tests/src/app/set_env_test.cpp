@@ -5,7 +5,7 @@
 
 #include "main/app/shell_main.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 TEST(SetEnvToOne, SetsTheVariable) {
@@ -21,4 +21,4 @@ TEST(SetEnvToOneDeathTest, ARefusedVariableStopsTheProcessNamingItAndTheValue) {
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::app

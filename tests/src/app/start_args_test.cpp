@@ -7,7 +7,7 @@
 
 #include "main/app/constants.h"
 
-namespace velmo::shell {
+namespace velmo::app {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -61,4 +61,4 @@ TEST(PanelAddress, AcceptsHttpsOnThePanelHostExactlyAsTyped) {
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::app

@@ -8,7 +8,7 @@
 #include "main/permissions/decision.h"
 #include "main/app/start_address.h"
 
-namespace velmo::shell {
+namespace velmo::commands {
 namespace {
 
 TEST(OwnPage, MainWindowOnThePanelHostOverHttps) {
@@ -63,20 +63,20 @@ TEST(AppWindowAddress, NormalisedHttpsOnThePanelHostOnly) {
 }
 
 TEST(StartAddress, OnlyLowerCaseHttpOpensExternally) {
-  auto external = start_target("https://app.velmo.ir/app/pelarinth");
+  auto external = app::start_target("https://app.velmo.ir/app/pelarinth");
   ASSERT_TRUE(external);
   ASSERT_TRUE(std::holds_alternative<url::Url>(*external));
   EXPECT_EQ(std::get<url::Url>(*external).href(), "https://app.velmo.ir/app/pelarinth");
 
   for (const char* text :
        {"HTTPS://app.velmo.ir/", " https://app.velmo.ir/", "htt", "", "ftp://x"}) {
-    auto local = start_target(text);
+    auto local = app::start_target(text);
     ASSERT_TRUE(local) << text;
-    ASSERT_TRUE(std::holds_alternative<AppLocalPage>(*local)) << text;
-    EXPECT_EQ(std::get<AppLocalPage>(*local).path, "index.html");
+    ASSERT_TRUE(std::holds_alternative<app::AppLocalPage>(*local)) << text;
+    EXPECT_EQ(std::get<app::AppLocalPage>(*local).path, "index.html");
   }
 
-  auto broken = start_target("http://[::1");
+  auto broken = app::start_target("http://[::1");
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().rfind("invalid start address: ", 0), 0u) << broken.error();
 }
@@ -86,29 +86,29 @@ TEST(PermissionPolicy, GrantsLocationAndMediaOnThePanelHostOnly) {
   struct Case {
     std::optional<std::string> address;
     std::optional<std::string> allowed;
-    PermissionKind kind;
+    permissions::PermissionKind kind;
     bool granted;
   } cases[] = {
-      {"https://app.velmo.ir/app/pelarinth", panel, PermissionKind::Geolocation, true},
-      {"https://app.velmo.ir/app/pelarinth", panel, PermissionKind::UserMedia, true},
-      {"https://app.velmo.ir/app/pelarinth", panel, PermissionKind::Other, false},
-      {"http://app.velmo.ir:8080/elsewhere", panel, PermissionKind::UserMedia, true},
-      {"https://APP.velmo.ir/", panel, PermissionKind::Geolocation, true},
-      {"https://zept.velmo.ir/", panel, PermissionKind::Geolocation, false},
-      {"https://app.velmo.ir.evil.example/", panel, PermissionKind::UserMedia, false},
-      {"app://localhost/index.html", panel, PermissionKind::UserMedia, false},
-      {"about:blank", panel, PermissionKind::Geolocation, false},
-      {"garbage", panel, PermissionKind::Geolocation, false},
-      {std::nullopt, panel, PermissionKind::Geolocation, false},
-      {"https://app.velmo.ir/", std::nullopt, PermissionKind::Geolocation, false},
+      {"https://app.velmo.ir/app/pelarinth", panel, permissions::PermissionKind::Geolocation, true},
+      {"https://app.velmo.ir/app/pelarinth", panel, permissions::PermissionKind::UserMedia, true},
+      {"https://app.velmo.ir/app/pelarinth", panel, permissions::PermissionKind::Other, false},
+      {"http://app.velmo.ir:8080/elsewhere", panel, permissions::PermissionKind::UserMedia, true},
+      {"https://APP.velmo.ir/", panel, permissions::PermissionKind::Geolocation, true},
+      {"https://zept.velmo.ir/", panel, permissions::PermissionKind::Geolocation, false},
+      {"https://app.velmo.ir.evil.example/", panel, permissions::PermissionKind::UserMedia, false},
+      {"app://localhost/index.html", panel, permissions::PermissionKind::UserMedia, false},
+      {"about:blank", panel, permissions::PermissionKind::Geolocation, false},
+      {"garbage", panel, permissions::PermissionKind::Geolocation, false},
+      {std::nullopt, panel, permissions::PermissionKind::Geolocation, false},
+      {"https://app.velmo.ir/", std::nullopt, permissions::PermissionKind::Geolocation, false},
   };
   for (const auto& c : cases) {
     std::optional<std::string_view> address;
     if (c.address) address = *c.address;
-    EXPECT_EQ(grants_permission(address, c.allowed, c.kind), c.granted)
+    EXPECT_EQ(permissions::grants_permission(address, c.allowed, c.kind), c.granted)
         << c.address.value_or("-") << " kind " << static_cast<int>(c.kind);
   }
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::commands

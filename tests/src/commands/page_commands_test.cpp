@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace velmo::shell {
+namespace velmo::commands {
 namespace {
 
 struct Outcome {
@@ -64,4 +64,4 @@ TEST(PageCommands, OpenAppWindowRefusesBeforeStartingAnything) {
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::commands

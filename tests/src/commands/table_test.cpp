@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace velmo::shell {
+namespace velmo::commands {
 namespace {
 
 TEST(CommandTable, NamesAreUniqueAndFoundExactly) {
@@ -70,4 +70,4 @@ TEST(InvokeHandler, LeavesUnknownNamesToTheHost) {
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::commands

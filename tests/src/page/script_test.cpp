@@ -7,7 +7,7 @@
 #include "main/page/script.h"
 #include "main/page/script_literal.h"
 
-namespace velmo::shell {
+namespace velmo::page {
 namespace {
 
 TEST(ScriptLiteral, EscapesWhatCouldBreakOrHideInAScriptString) {
@@ -52,7 +52,7 @@ TEST(PageScript, AssignsTheGlobalsThenCarriesTheDesktopScript) {
             "window.__VX_PANEL_URL=\"u\";\nwindow.__VX_BOOT_LANG=\"\";\n" +
                 std::string(DESKTOP_INIT_SCRIPT));
   EXPECT_EQ(further_window_page_script(),
-            "window.__VX_PANEL_URL=" + quote_script_string(BUILTIN_PANEL_URL) + ";\n" +
+            "window.__VX_PANEL_URL=" + quote_script_string(app::BUILTIN_PANEL_URL) + ";\n" +
                 std::string(DESKTOP_INIT_SCRIPT));
 }
 
@@ -66,4 +66,4 @@ TEST(PageScript, DesktopScriptIsBridgeNewlineGuard) {
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::page

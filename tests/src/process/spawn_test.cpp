@@ -16,7 +16,7 @@
 #include "main/commands/app_window_process.h"
 #include "main/process/child_process.h"
 
-namespace velmo::shell {
+namespace velmo::process {
 namespace {
 
 TEST(StartDetached, StartsTheProgramWithOneArgumentAndLeavesNoChildBehind) {
@@ -134,10 +134,10 @@ TEST(ChildProgram, GetsOnlyTheStandardStreams) {
 }
 
 TEST(OwnExecutable, IsThisTestProgram) {
-  auto exe = own_executable();
+  auto exe = commands::own_executable();
   ASSERT_TRUE(exe.ok());
   EXPECT_EQ(std::filesystem::path(*exe).filename(), "shell_core_tests");
 }
 
 }  // namespace
-}  // namespace velmo::shell
+}  // namespace velmo::process

@@ -39,9 +39,9 @@ class SpeechCommands : public ::testing::Test {
 TEST_F(SpeechCommands, SpeakCancelsThenSpeaksTheCutText) {
   install_spd_say();
   PathGuard path(with_speech());
-  ASSERT_TRUE(velmo::tts_speak(std::string(500, 'a'), "fa-IR", 0.5f));
-  ASSERT_TRUE(velmo::tts_speak("-l en --help", std::nullopt, 7.0f));
-  ASSERT_TRUE(velmo::tts_speak("  hi  ", "", 1.0f));
+  ASSERT_TRUE(velmo::speech::tts_speak(std::string(500, 'a'), "fa-IR", 0.5f));
+  ASSERT_TRUE(velmo::speech::tts_speak("-l en --help", std::nullopt, 7.0f));
+  ASSERT_TRUE(velmo::speech::tts_speak("  hi  ", "", 1.0f));
   const Records expected{
       {"-C"}, {"-r", "-50", "-l", "fa", "--", std::string(400, 'a')},
       {"-C"}, {"-r", "100", "--", "-l en --help"},
@@ -61,34 +61,34 @@ TEST_F(SpeechCommands, SpeakCancelsThenSpeaksTheCutText) {
 TEST_F(SpeechCommands, BlankTextStartsNothing) {
   install_spd_say();
   PathGuard path(with_speech());
-  ASSERT_TRUE(velmo::tts_speak(" \n\t \xe3\x80\x80", "fa", 1.0f));
+  ASSERT_TRUE(velmo::speech::tts_speak(" \n\t \xe3\x80\x80", "fa", 1.0f));
   EXPECT_EQ(records(), Records{});
 }
 
 TEST_F(SpeechCommands, WithoutSpdSay) {
   PathGuard path(bare());
   for (const char* text : {"hello", "   "}) {
-    auto spoken = velmo::tts_speak(text, std::nullopt, 1.0f);
+    auto spoken = velmo::speech::tts_speak(text, std::nullopt, 1.0f);
     ASSERT_FALSE(spoken);
     EXPECT_EQ(spoken.error(), "no tts backend");
   }
-  velmo::tts_stop();
-  EXPECT_FALSE(velmo::spd_say_available());
+  velmo::speech::tts_stop();
+  EXPECT_FALSE(velmo::speech::spd_say_available());
   PathGuard no_which(dir_.path().string());  // no `which` either
-  EXPECT_FALSE(velmo::spd_say_available());
+  EXPECT_FALSE(velmo::speech::spd_say_available());
 }
 
 TEST_F(SpeechCommands, StopCancelsWhenPresent) {
   install_spd_say();
   PathGuard path(with_speech());
-  velmo::tts_stop();
+  velmo::speech::tts_stop();
   EXPECT_EQ(records(), (Records{{"-C"}}));  // waited for: already written
 }
 
 TEST_F(SpeechCommands, SpeakingStartFailureIsAnswered) {
   install_spd_say();
   PathGuard path(with_speech());
-  auto spoken = velmo::tts_speak(std::string("a\0b", 3), std::nullopt, 1.0f);
+  auto spoken = velmo::speech::tts_speak(std::string("a\0b", 3), std::nullopt, 1.0f);
   ASSERT_FALSE(spoken);
   EXPECT_EQ(spoken.error(), "argument contains a NUL byte");
   EXPECT_EQ(records(), (Records{{"-C"}}));  // the cancel run had already happened
@@ -99,10 +99,10 @@ TEST_F(SpeechCommands, SpeakingStartFailureIsAnswered) {
 TEST_F(SpeechCommands, SpeechProgramThatIsNotAProgram) {
   write_file(dir_ / "bin" / "spd-say", "printf ran >> '" + log().string() + "'\n", 0755);
   PathGuard path(with_speech());
-  auto spoken = velmo::tts_speak("hello", std::nullopt, 1.0f);
+  auto spoken = velmo::speech::tts_speak("hello", std::nullopt, 1.0f);
   ASSERT_FALSE(spoken);
   EXPECT_EQ(spoken.error(), "spd-say: Exec format error");
-  velmo::tts_stop();
+  velmo::speech::tts_stop();
   EXPECT_EQ(read_file(log()), "");
 }
 
@@ -111,13 +111,13 @@ TEST_F(SpeechCommands, SpeechProgramThatIsNotAProgram) {
 TEST_F(SpeechCommands, AvailabilityIsProbedOncePerProcess) {
   {
     PathGuard path(bare());
-    EXPECT_FALSE(velmo::tts_available());
+    EXPECT_FALSE(velmo::speech::tts_available());
   }
   install_spd_say();
   PathGuard path(with_speech());
-  EXPECT_TRUE(velmo::spd_say_available());
-  EXPECT_FALSE(velmo::tts_available());
-  velmo::tts_stop();
+  EXPECT_TRUE(velmo::speech::spd_say_available());
+  EXPECT_FALSE(velmo::speech::tts_available());
+  velmo::speech::tts_stop();
   EXPECT_EQ(records(), (Records{{"-C"}}));
 }
 

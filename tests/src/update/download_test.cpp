@@ -15,7 +15,7 @@
 namespace {
 
 using namespace velmo::update;
-using velmo::UpdateSlot;
+using velmo::update::UpdateSlot;
 using namespace velmo::testing;
 
 class UpdateDownload : public ::testing::Test {

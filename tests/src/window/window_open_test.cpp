@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace velmo::windows;
+using namespace velmo::window;
 
 constexpr char kPanel[] = "https://app.velmo.ir/app/pelarinth?standalone=1&sv=1.0.0.18";
 
@@ -29,10 +29,10 @@ TEST(OpenWindow, AdmitsHttpsOnThePanelHostOnly) {
       {"https://", "velmo_open_window: bad address"},
   };
   for (const auto& c : cases) {
-    auto admitted = admit_window_address(c.url, kPanel);
+    auto admitted = velmo::window::admit_window_address(c.url, kPanel);
     EXPECT_EQ(admitted ? admitted->href() : admitted.error(), c.result) << c.url;
   }
-  EXPECT_EQ(admit_window_address("https://app.velmo.ir/", "no panel").error(),
+  EXPECT_EQ(velmo::window::admit_window_address("https://app.velmo.ir/", "no panel").error(),
             "velmo_open_window: no panel address");
 }
 
@@ -51,13 +51,14 @@ TEST(OpenWindow, Labels) {
       {std::string(47, 'x') + "!!" + "yz", std::string(47, 'x') + "y"},
       {"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", "velmo-game"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sanitise_window_label(c.label), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(velmo::window::sanitise_window_label(c.label), c.expected);
 }
 
 TEST(OpenWindow, Titles) {
-  EXPECT_EQ(window_title_or_default(std::nullopt), kPersianPlatformName);
-  EXPECT_EQ(window_title_or_default(""), "");
-  EXPECT_EQ(window_title_or_default("Game"), "Game");
+  EXPECT_EQ(velmo::window::window_title_or_default(std::nullopt),
+            velmo::window::kPersianPlatformName);
+  EXPECT_EQ(velmo::window::window_title_or_default(""), "");
+  EXPECT_EQ(velmo::window::window_title_or_default("Game"), "Game");
 }
 
 }  // namespace

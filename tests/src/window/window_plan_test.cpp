@@ -6,8 +6,8 @@
 
 namespace {
 
-using namespace velmo::windows;
-using Plan = std::vector<Step>;
+using namespace velmo::window;
+using Plan = std::vector<velmo::window::Step>;
 
 TEST(WindowCtlPlan, StepsForEachWord) {
   const Plan size{{Op::FullscreenOff, false},
@@ -19,8 +19,8 @@ TEST(WindowCtlPlan, StepsForEachWord) {
     std::optional<Plan> plan;
   } cases[] = {
       {"size", size},
-      {"close", Plan{{Op::Close, true}}},
-      {"front", Plan{{Op::Show, false}, {Op::Focus, true}}},
+      {"close", Plan{{velmo::window::Op::Close, true}}},
+      {"front", Plan{{velmo::window::Op::Show, false}, {velmo::window::Op::Focus, true}}},
       {"framed", Plan{{Op::DecorationsOn, true}}},
       {"frameless", Plan{{Op::DecorationsOff, true}}},
       {"maximize", Plan{{Op::Maximize, true}}},
@@ -51,40 +51,54 @@ TEST(WindowCtlPlan, SizeClamps) {
       {320, 4320, {320, 4320}},
   };
   for (const auto& c : cases) {
-    auto plan = plan_window_ctl("size", c.width, c.height);
+    auto plan = velmo::window::plan_window_ctl("size", c.width, c.height);
     ASSERT_TRUE(plan);
     EXPECT_EQ((*plan)[2].size, c.expected) << c.width.value_or(-1) << "x" << c.height.value_or(-1);
   }
-  EXPECT_EQ(clamp_size(std::nullopt, std::nullopt, kNewWindowBounds), (Size{1280, 800}));
-  EXPECT_EQ(clamp_size(100, 100, kNewWindowBounds), (Size{480, 360}));
-  EXPECT_EQ(clamp_size(9000.5, 359.5, kNewWindowBounds), (Size{7680, 360}));
-  EXPECT_EQ(clamp_size(480.5, 4319.5, kNewWindowBounds), (Size{480.5, 4319.5}));
+  EXPECT_EQ(velmo::window::clamp_size(std::nullopt, std::nullopt, velmo::window::kNewWindowBounds),
+            (velmo::window::Size{1280, 800}));
+  EXPECT_EQ(velmo::window::clamp_size(100, 100, velmo::window::kNewWindowBounds),
+            (velmo::window::Size{480, 360}));
+  EXPECT_EQ(velmo::window::clamp_size(9000.5, 359.5, velmo::window::kNewWindowBounds),
+            (velmo::window::Size{7680, 360}));
+  EXPECT_EQ(velmo::window::clamp_size(480.5, 4319.5, velmo::window::kNewWindowBounds),
+            (velmo::window::Size{480.5, 4319.5}));
 }
 
 // Runs a plan against a recorder that fails the steps in `failing`.
-std::pair<std::vector<Op>, std::string> run(std::string_view op, std::vector<Op> failing) {
-  std::vector<Op> done;
-  auto status = run_plan(*plan_window_ctl(op, std::nullopt, std::nullopt), [&](const Step& s) {
-    done.push_back(s.op);
-    for (Op f : failing) {
-      if (f == s.op) return vx::Status(vx::err("failed " + std::to_string(static_cast<int>(f))));
-    }
-    return vx::Status();
-  });
+std::pair<std::vector<velmo::window::Op>, std::string> run(std::string_view op,
+                                                           std::vector<velmo::window::Op> failing) {
+  std::vector<velmo::window::Op> done;
+  auto status =
+      run_plan(*velmo::window::plan_window_ctl(op, std::nullopt, std::nullopt), [&](const Step& s) {
+        done.push_back(s.op);
+        for (Op f : failing) {
+          if (f == s.op)
+            return vx::Status(vx::err("failed " + std::to_string(static_cast<int>(f))));
+        }
+        return vx::Status();
+      });
   return {done, status ? "" : status.error()};
 }
 
 TEST(WindowCtlPlan, IgnoredAndAnsweredFailures) {
-  using R = std::pair<std::vector<Op>, std::string>;
-  const std::vector<Op> all_size{Op::FullscreenOff, Op::Unmaximize, Op::SetSize, Op::Center};
+  using R = std::pair<std::vector<velmo::window::Op>, std::string>;
+  const std::vector<velmo::window::Op> all_size{
+      velmo::window::Op::FullscreenOff, velmo::window::Op::Unmaximize, velmo::window::Op::SetSize,
+      velmo::window::Op::Center};
   EXPECT_EQ(run("size", {}), (R{all_size, ""}));
   EXPECT_EQ(run("size", {Op::FullscreenOff, Op::Unmaximize, Op::Center}), (R{all_size, ""}));
   EXPECT_EQ(run("size", {Op::SetSize}),
-            (R{{Op::FullscreenOff, Op::Unmaximize, Op::SetSize}, "failed 2"}));
-  EXPECT_EQ(run("front", {Op::Show}), (R{{Op::Show, Op::Focus}, ""}));
-  EXPECT_EQ(run("front", {Op::Show, Op::Focus}), (R{{Op::Show, Op::Focus}, "failed 6"}));
-  EXPECT_EQ(run("close", {Op::Close}), (R{{Op::Close}, "failed 4"}));
-  EXPECT_EQ(run("fullscreen", {Op::FullscreenOn}), (R{{Op::FullscreenOn}, "failed 10"}));
+            (R{{velmo::window::Op::FullscreenOff, velmo::window::Op::Unmaximize,
+                velmo::window::Op::SetSize},
+               "failed 2"}));
+  EXPECT_EQ(run("front", {velmo::window::Op::Show}),
+            (R{{velmo::window::Op::Show, velmo::window::Op::Focus}, ""}));
+  EXPECT_EQ(run("front", {velmo::window::Op::Show, velmo::window::Op::Focus}),
+            (R{{velmo::window::Op::Show, velmo::window::Op::Focus}, "failed 6"}));
+  EXPECT_EQ(run("close", {velmo::window::Op::Close}), (R{{velmo::window::Op::Close}, "failed 4"}));
+  EXPECT_EQ(run("fullscreen", {velmo::window::Op::FullscreenOn}),
+            (R{{velmo::window::Op::FullscreenOn}, "failed 10"}));
 }
 
 }  // namespace

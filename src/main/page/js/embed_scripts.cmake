@@ -22,14 +22,14 @@ read_script(${GUARD} guard)
 file(WRITE ${OUTPUT}.tmp "// Generated from src/main/page/js at build time. Do not edit.
 #include \"main/page/desktop_init_script.h\"
 
-namespace velmo::shell {
+namespace velmo::page {
 
 const std::string_view BRIDGE_SCRIPT = R\"${delimiter}(${bridge})${delimiter}\";
 const std::string_view SCOPE_GUARD_SCRIPT = R\"${delimiter}(${guard})${delimiter}\";
 const std::string_view DESKTOP_INIT_SCRIPT = R\"${delimiter}(${bridge}
 ${guard})${delimiter}\";
 
-}  // namespace velmo::shell
+}  // namespace velmo::page
 ")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   if (with_invoke) add_script(ucm, kInvokeStub);
-  add_script(ucm, velmo::shell::main_window_page_script(velmo::shell::BUILTIN_PANEL_URL, "fa"));
-  if (twice) add_script(ucm, std::string(velmo::shell::DESKTOP_INIT_SCRIPT));
+  add_script(ucm, velmo::page::main_window_page_script(velmo::app::BUILTIN_PANEL_URL, "fa"));
+  if (twice) add_script(ucm, std::string(velmo::page::DESKTOP_INIT_SCRIPT));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);

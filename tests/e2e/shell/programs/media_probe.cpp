@@ -12,8 +12,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  velmo::shell::run_windowed(args, [](velmo::shell::ShellStart start, host::App& app) {
-    vx::Status st = velmo::shell::setup_app(std::move(start), app);
+  velmo::app::run_windowed(args, [](velmo::app::ShellStart start, host::App& app) {
+    vx::Status st = velmo::app::setup_app(std::move(start), app);
     if (!st) return st;
     if (auto main = app.window("main"); main && main->webview()) {
       (void)main->webview()->run([](WebKitWebView* view) {
