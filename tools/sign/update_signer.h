@@ -1,5 +1,5 @@
 // The publisher's side of signed installers: Ed25519 keys in PEM and signing an installer into
-// the signed form that the shell's updater checks (src/main/update_signature.h).
+// the signed form that the shell's updater checks (src/main/update/signature.h).
 #pragma once
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 namespace velmo::app {
 
 // The start address with shared sign-in on: the hand-off address of the start-up hand-off
-// (main/handoff.h), or the panel address when it falls back to the page's own sign-in.
+// (main/app/handoff.h), or the panel address when it falls back to the page's own sign-in.
 std::string signin_start_address(const std::string& panel_url);
 
 // Installed after the main window exists: the focus listener and the signed-out-elsewhere watcher

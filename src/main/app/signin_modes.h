@@ -2,7 +2,7 @@
 // the main thread before anything else of the shell exists (no window, no application context,
 // no WebKit) and do not consult VELMO_SHARED_SIGNIN.
 //
-// The entry picks one of them with shell::scan_start_mode (main/start_args.h) and then ends the
+// The entry picks one of them with app::scan_start_mode (main/app/start_args.h) and then ends the
 // process with the status it returns.
 #pragma once
 

@@ -1,5 +1,5 @@
 // What velmo_open_app_window needs to start a second process of the shell on an address of the
-// panel's host; the start itself is process::start_detached (main/child_process.h).
+// panel's host; the start itself is process::start_detached (main/process/child.h).
 #pragma once
 
 #include <string>

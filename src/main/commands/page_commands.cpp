@@ -1,10 +1,10 @@
 #include "main/commands/page_commands.h"
 
 #include "host/args.h"
-#include "main/commands/app_window_process.h"
-#include "main/process/child_process.h"
 #include "main/commands/answer.h"
+#include "main/commands/app_window_process.h"
 #include "main/commands/own_page_window.h"
+#include "main/process/child.h"
 
 namespace velmo::commands {
 

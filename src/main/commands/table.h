@@ -1,7 +1,7 @@
 // The shell's command dispatcher: one table of the page commands it knows, by exact name.
 //
 // Adding a command: write its body (signature CommandBody) in the command's own file and add one
-// row {name, Runs::Sync or Runs::Async, body} to the table in command_table.cpp. A name that is
+// row {name, Runs::Sync or Runs::Async, body} to the table in table.cpp. A name that is
 // not in the table is left to the host, which answers "not found".
 #pragma once
 

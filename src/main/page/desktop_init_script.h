@@ -1,6 +1,6 @@
-// The page script of every window the shell creates (kept as JavaScript in src/main/page/js and compiled
-// in): the desktop bridge for the speech protocol, a line feed, and the scope guard. Each window's
-// injected text assigns its globals first (see page_script.h) and then carries this unchanged.
+// The page script of every window the shell creates (kept as JavaScript in src/main/page/js and
+// compiled in): the desktop bridge for the speech protocol, a line feed, and the scope guard. Each
+// window's injected text assigns its globals first (see script.h) and then carries this unchanged.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "main/process/child_process.h"
+#include "main/process/child.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 #include "main/speech/commands.h"
 
-#include "main/process/child_process.h"
+#include "main/process/child.h"
 #include "main/speech/args.h"
 
 namespace velmo::speech {

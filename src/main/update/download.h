@@ -18,7 +18,7 @@
 
 namespace velmo::update {
 
-// Sanitises `filename`, opens `dir` as the download folder (update_folder.h: made 0700, or a fresh
+// Sanitises `filename`, opens `dir` as the download folder (folder.h: made 0700, or a fresh
 // private folder beside it when `dir` is not this user's) and creates the download file afresh in
 // it (mode 0600; whatever had the name before is removed, never followed), and makes it the slot's
 // download with the announced `total` and no bytes received. Answers the file's path.

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "main/process/child_process.h"
+#include "main/process/child.h"
 #include "main/update/name.h"
 
 namespace velmo::update {

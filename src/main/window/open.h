@@ -1,6 +1,6 @@
 // The decisions of velmo_open_window that need no window: which addresses may open, the label a
 // page's text becomes and the new window's title. The new window's page script is
-// shell::further_window_page_script (main/page_script.h).
+// page::further_window_page_script (main/page/script.h).
 #pragma once
 
 #include <cstddef>

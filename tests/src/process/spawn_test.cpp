@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "main/commands/app_window_process.h"
-#include "main/process/child_process.h"
+#include "main/process/child.h"
 
 namespace velmo::process {
 namespace {
