@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_lock_age.h"
 #include "env_guard.h"
 #include "files.h"
 #include "scratch_dir.h"

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/fd.h"
+#include "device_lock_age.h"
 #include "shared-signin/signin_dir.h"
 
 namespace velmo::signin {

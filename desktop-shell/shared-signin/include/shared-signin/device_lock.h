@@ -10,8 +10,6 @@
 // sign-in directory, that it is still the file they found stale.
 #pragma once
 
-#include <time.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -65,11 +63,5 @@ struct LockFailure {
 // retried at once.
 vx::Result<DeviceLock, LockFailure> acquire_device_lock(const std::filesystem::path& directory,
                                                         std::chrono::nanoseconds timeout);
-
-namespace detail {
-// Whether a lock file with modification time `mtime` is stale at wall-clock time `now`: more than
-// STALE_LOCK_AGE old (a file dated in the future never is).
-bool lock_age_is_stale(const timespec& now, const timespec& mtime);
-}  // namespace detail
 
 }  // namespace velmo::signin
