@@ -5,10 +5,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name = fuzz::text_of(data, size);
-  const velmo::shell::Command* expected = nullptr;
-  for (const velmo::shell::Command& c : velmo::shell::command_table()) {
+  const velmo::commands::Command* expected = nullptr;
+  for (const velmo::commands::Command& c : velmo::commands::command_table()) {
     if (c.name == name) expected = &c;
   }
-  FUZZ_CHECK(velmo::shell::find_command(name) == expected, "\"" + fuzz::escaped(name) + "\"");
+  FUZZ_CHECK(velmo::commands::find_command(name) == expected, "\"" + fuzz::escaped(name) + "\"");
   return 0;
 }

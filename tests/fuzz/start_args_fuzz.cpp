@@ -12,7 +12,7 @@
 #include "url/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using velmo::shell::StartMode;
+  using velmo::app::StartMode;
   const std::string_view input = fuzz::text_of(data, size);
   std::vector<std::string> args;
   for (std::size_t start = 0;;) {
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto has = [&](std::string_view flag) {
     return std::find(args.begin(), args.end(), flag) != args.end();
   };
-  const StartMode expected = has(velmo::shell::SIGNIN_STATE_FLAG) ? StartMode::SigninState
-                             : has(velmo::shell::SIGNOUT_FLAG)    ? StartMode::Signout
-                                                                  : StartMode::Window;
-  FUZZ_CHECK(velmo::shell::scan_start_mode(args) == expected, what);
+  const StartMode expected = has(velmo::app::SIGNIN_STATE_FLAG) ? StartMode::SigninState
+                             : has(velmo::app::SIGNOUT_FLAG)    ? StartMode::Signout
+                                                                : StartMode::Window;
+  FUZZ_CHECK(velmo::app::scan_start_mode(args) == expected, what);
 
-  const std::string panel = velmo::shell::choose_panel_url(args);
-  if (panel == velmo::shell::BUILTIN_PANEL_URL) return 0;
+  const std::string panel = velmo::app::choose_panel_url(args);
+  if (panel == velmo::app::BUILTIN_PANEL_URL) return 0;
   FUZZ_CHECK(args.size() >= 2 && panel == args[1],
              what + " gives \"" + fuzz::escaped(panel) + "\"");
   auto chosen = velmo::url::parse(panel);
-  auto builtin = velmo::url::parse(velmo::shell::BUILTIN_PANEL_URL);
+  auto builtin = velmo::url::parse(velmo::app::BUILTIN_PANEL_URL);
   FUZZ_CHECK(chosen.ok() && chosen->scheme == "https" && chosen->host == builtin->host,
              what + " gives \"" + fuzz::escaped(panel) + "\"");
   return 0;
