@@ -27,9 +27,8 @@ host::Context bench_context() {
 
 int main() {
   host::Builder builder;
-  std::optional<host::App> app_handle;
   builder
-      .invoke_handler([&](host::Request&& r) {
+      .invoke_handler([&](host::Request&& r, host::App& app) {
         if (r.command == "noop") {
           g_clock.arrival();
           r.answer.resolve(nullptr);
@@ -44,14 +43,13 @@ int main() {
           const auto& j = *r.payload.json();
           g_clock.print("host bridge", j["raw_ms"].get<double>(), j["base64_ms"].get<double>());
           r.answer.resolve(nullptr);
-          app_handle->exit(0);
+          app.exit(0);
         } else {
           return false;
         }
         return true;
       })
       .setup([&](host::App& app) -> vx::Status {
-        app_handle = app;
         host::WindowAttributes a;
         a.label = "main";
         a.url = host::WebviewUrl::external_url(*url::parse("about:blank"));

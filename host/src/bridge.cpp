@@ -445,7 +445,8 @@ void run_admitted(App::Impl& app, const std::shared_ptr<WebView>& webview, std::
         }
       }
     } else if (app.handler) {
-      taken = app.handler(std::move(request));
+      App handle(app.self.lock());
+      taken = app.handler(std::move(request), handle);
     }
   } catch (...) {
     answer.reject("command " + command + " failed");

@@ -35,8 +35,8 @@ std::span<const Command> command_table();
 const Command* find_command(std::string_view name);
 
 // The handler registered with the host. Runs on the main thread. A known name: the request belongs
-// to the command (sync: answered before this returns; async: moved into a detached task) and the
-// result is true. An unknown name: false, the request untouched.
-bool invoke_handler(host::Request&& request);
+// to the command (sync: answered before this returns; async: moved, with a copy of the app handle,
+// into a detached task) and the result is true. An unknown name: false, the request untouched.
+bool invoke_handler(host::Request&& request, host::App& app);
 
 }  // namespace velmo::shell

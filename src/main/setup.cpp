@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "host/webview.h"
-#include "main/app_handle.h"
 #include "main/boot_language.h"
 #include "main/constants.h"
 #include "main/page_script.h"
@@ -44,7 +43,6 @@ std::optional<std::string> allowed_host(const std::string& panel_url) {
 
 vx::Status setup_app(ShellStart start, host::App& app) {
   startup_mark("setup");
-  keep_app_handle(app);
 
   // The updater's state; an UpdateSlot already held stays.
   app.manage<UpdateSlot>();
