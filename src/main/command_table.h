@@ -15,10 +15,11 @@ namespace velmo::shell {
 
 enum class Runs { Sync, Async };
 
-// A command's body. It decodes its implicit inputs and then its payload keys in its own order,
-// stops at the first failure (answering the host's argument-error text), and answers `request`
-// exactly once. Sync bodies run on the main thread inside the dispatcher call; async bodies run on
-// a worker of the async runtime (host::runtime()) and reach windows only through the host.
+// A command's body. It reads its implicit inputs and then its payload keys in its own order through
+// a host::args::Reader, stops at the first failure (answering the host's argument-error text), and
+// answers `request` exactly once. Sync bodies run on the main thread inside the dispatcher call;
+// async bodies run on a worker of the async runtime (host::runtime()) and reach windows only
+// through the host.
 using CommandBody = void (*)(host::Request& request, host::App& app);
 
 struct Command {
