@@ -69,10 +69,6 @@ constexpr std::size_t kFirstRead = 64 * 1024;
 // refused rather than held in memory.
 constexpr std::size_t kMaxBody = 256 * 1024 * 1024;
 
-struct FreeBytes {
-  void operator()(std::uint8_t* p) const { std::free(p); }
-};
-
 struct BodyRead {
   App::Impl* app;
   std::shared_ptr<WebView> webview;
@@ -83,7 +79,7 @@ struct BodyRead {
   AdmittingEntries entries;  // admitted before the body is read
   Obj<GInputStream> stream = {};
   // malloc'd, so that growing it need not copy (large blocks are remapped) or clear it.
-  std::unique_ptr<std::uint8_t, FreeBytes> body = {};
+  vx::glib::CPtr<std::uint8_t, [](std::uint8_t* p) { std::free(p); }> body = {};
   std::size_t capacity = 0;
   std::size_t size = 0;  // bytes read so far
 };
