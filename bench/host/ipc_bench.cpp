@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bench_page.h"
+#include "glib/owned.h"
 #include "host/app.h"
 
 namespace {
@@ -37,7 +38,7 @@ int main() {
         } else if (r.command == "b64") {
           const auto& s = (*r.payload.json())["data"].get_ref<const std::string&>();
           gsize size = 0;
-          g_free(g_base64_decode(s.c_str(), &size));
+          vx::glib::CPtr<guchar, g_free> decoded(g_base64_decode(s.c_str(), &size));
           r.answer.resolve(size);
         } else if (r.command == "done") {
           const auto& j = *r.payload.json();

@@ -1,20 +1,21 @@
 #include "main/page_script.h"
 
+#include "host/script_literal.h"
 #include "main/constants.h"
 #include "main/desktop_init_script.h"
-#include "main/script_literal.h"
 
 namespace velmo::shell {
 
 std::string main_window_page_script(std::string_view panel_url, std::string_view boot_lang) {
-  std::string text = "window.__VX_PANEL_URL=" + quote_script_string(panel_url) + ";\n";
-  text += "window.__VX_BOOT_LANG=" + quote_script_string(boot_lang) + ";\n";
+  std::string text = "window.__VX_PANEL_URL=" + host::quote_script_string(panel_url) + ";\n";
+  text += "window.__VX_BOOT_LANG=" + host::quote_script_string(boot_lang) + ";\n";
   text += DESKTOP_INIT_SCRIPT;
   return text;
 }
 
 std::string further_window_page_script() {
-  std::string text = "window.__VX_PANEL_URL=" + quote_script_string(BUILTIN_PANEL_URL) + ";\n";
+  std::string text =
+      "window.__VX_PANEL_URL=" + host::quote_script_string(BUILTIN_PANEL_URL) + ";\n";
   text += DESKTOP_INIT_SCRIPT;
   return text;
 }
