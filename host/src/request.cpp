@@ -46,10 +46,4 @@ void Answer::reject(const std::string& text) const {
   }
 }
 
-bool Answer::answered() const {
-  if (!state_) return false;
-  std::lock_guard lock(state_->mutex);
-  return state_->answered;
-}
-
 }  // namespace host

@@ -43,7 +43,6 @@ class Answer {
 
   void resolve(const Json& value) const;       // page's promise resolves with `value`
   void reject(const std::string& text) const;  // page's promise rejects with `text`
-  bool answered() const;
   explicit operator bool() const { return static_cast<bool>(state_); }
 
  private:

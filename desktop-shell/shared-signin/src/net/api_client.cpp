@@ -62,9 +62,6 @@ SigninClient::SigninClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 SigninClient::SigninClient(SigninClient&&) noexcept = default;
 SigninClient& SigninClient::operator=(SigninClient&&) noexcept = default;
 SigninClient::~SigninClient() = default;
-const SigninClient::Settings& SigninClient::settings() const {
-  return impl_->settings;
-}
 
 SigninClient build_signin_client() {
   for (const SigninClient::Settings* s : {&kSettings, &kFallbackSettings}) {
@@ -149,9 +146,6 @@ struct Reply::Transfer {
 Reply::Reply(std::unique_ptr<Transfer> t) : t_(std::move(t)) {}
 Reply::Reply(Reply&&) noexcept = default;
 Reply::~Reply() = default;
-long Reply::status() const {
-  return t_->status;
-}
 
 vx::Result<json, ApiError> read_json_response(Reply& reply) {
   Reply::Transfer& t = reply.transfer();
