@@ -1,8 +1,10 @@
 # Install layout: the program, its desktop entry, its icons in the hicolor theme and the bundle
 # icons where the program names them (VELMO_BUNDLE_ICON_DIR).
 include(GNUInstallDirs)
-set(VELMO_APP_ID io.velmo.desktop.pelarinth)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/main/desktop/${VELMO_APP_ID}.desktop
+# The desktop entry names the icon by the application's identifier (VELMO_APP_ID).
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/main/desktop/${VELMO_APP_ID}.desktop
+               ${CMAKE_CURRENT_BINARY_DIR}/${VELMO_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VELMO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 set(VELMO_ICON_DIR ${CMAKE_SOURCE_DIR}/config/desktop-icons)
 foreach(pair "32x32.png:32x32" "128x128.png:128x128" "128x128@2x.png:256x256" "icon.png:512x512")

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bench_page.h"
+#include "glib/owned.h"
 #include "host/app.h"
 
 namespace {
@@ -27,9 +28,8 @@ host::Context bench_context() {
 
 int main() {
   host::Builder builder;
-  std::optional<host::App> app_handle;
   builder
-      .invoke_handler([&](host::Request&& r) {
+      .invoke_handler([&](host::Request&& r, host::App& app) {
         if (r.command == "noop") {
           g_clock.arrival();
           r.answer.resolve(nullptr);
@@ -38,20 +38,19 @@ int main() {
         } else if (r.command == "b64") {
           const auto& s = (*r.payload.json())["data"].get_ref<const std::string&>();
           gsize size = 0;
-          g_free(g_base64_decode(s.c_str(), &size));
+          vx::glib::CPtr<guchar, g_free> decoded(g_base64_decode(s.c_str(), &size));
           r.answer.resolve(size);
         } else if (r.command == "done") {
           const auto& j = *r.payload.json();
           g_clock.print("host bridge", j["raw_ms"].get<double>(), j["base64_ms"].get<double>());
           r.answer.resolve(nullptr);
-          app_handle->exit(0);
+          app.exit(0);
         } else {
           return false;
         }
         return true;
       })
       .setup([&](host::App& app) -> vx::Status {
-        app_handle = app;
         host::WindowAttributes a;
         a.label = "main";
         a.url = host::WebviewUrl::external_url(*velmo::url::parse("about:blank"));

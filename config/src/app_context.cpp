@@ -2,6 +2,7 @@
 #include "config/app_context.h"
 
 #include "access_tables.h"
+#include "build_settings.h"
 #include "constant.h"
 #include "manifests.h"
 #include "placeholder_page.h"
@@ -12,8 +13,8 @@ namespace config {
 namespace {
 
 constexpr const char kProductName[] = "Velmo-pelarinth";
-constexpr const char kVersion[] = "1.0.0";
-constexpr const char kIdentifier[] = "io.velmo.desktop.pelarinth";
+constexpr const char* kVersion = velmo::settings::kAppVersion;
+constexpr const char* kIdentifier = velmo::settings::kAppId;
 
 std::vector<std::string> bundle_icons() {
   const std::string dir = VELMO_BUNDLE_ICON_DIR;
@@ -28,7 +29,6 @@ host::Config configuration() {
   c.identifier = kIdentifier;
   c.global_page_api = true;
   c.gtk_app_id_from_identifier = false;
-  c.freeze_prototype = false;
   c.frontend_dir = "../dist-stub";
   c.bundle_icons = bundle_icons();
   c.macos_minimum = "10.13";

@@ -1,6 +1,9 @@
 #include "manifests.h"
 
+#include <iterator>
 #include <vector>
+
+#include "host/group_commands.h"
 
 namespace config::detail {
 namespace {
@@ -12,6 +15,12 @@ struct CoreGroup {
   Names commands;        // every command of the group
   Names defaults;        // the default set, by command name, in its order
 };
+
+// Every command of a group whose names the host exports.
+template <std::size_t N>
+Names all_of(const std::string_view (&names)[N]) {
+  return {std::begin(names), std::end(names)};
+}
 
 // The application's own commands: the dispatcher's 17 and three without a handler.
 const Names kAppCommands = {
@@ -155,32 +164,11 @@ const CoreGroup kCoreGroups[] = {
      {"version", "name", "host_version", "identifier", "bundle_type", "register_listener",
       "remove_listener", "supports_multiple_windows"}},
     {"core:image",
-     {"from_bytes", "from_path", "new", "rgba", "size"},
+     all_of(host::kImageCommands),
      {"new", "from_bytes", "from_path", "rgba", "size"}},
-    {"core:resources", {"close"}, {"close"}},
+    {"core:resources", all_of(host::kResourcesCommands), {"close"}},
     {"core:menu",
-     {"append",
-      "create_default",
-      "get",
-      "insert",
-      "is_checked",
-      "is_enabled",
-      "items",
-      "new",
-      "popup",
-      "prepend",
-      "remove",
-      "remove_at",
-      "set_accelerator",
-      "set_as_app_menu",
-      "set_as_help_menu_for_nsapp",
-      "set_as_window_menu",
-      "set_as_windows_menu_for_nsapp",
-      "set_checked",
-      "set_enabled",
-      "set_icon",
-      "set_text",
-      "text"},
+     all_of(host::kMenuCommands),
      {"new",
       "append",
       "prepend",
@@ -204,9 +192,7 @@ const CoreGroup kCoreGroups[] = {
       "set_checked",
       "set_icon"}},
     {"core:tray",
-     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-      "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
-      "set_title", "set_tooltip", "set_visible"},
+     all_of(host::kTrayCommands),
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
       "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
       "set_show_menu_on_left_click"}},

@@ -47,7 +47,7 @@ struct Window::Impl {
   // asked meanwhile waits for them (or for a short deadline) so that it uses the final size.
   std::optional<std::pair<int, int>> requested_size;
   bool center_pending = false;
-  guint center_deadline = 0;  // GLib source id, 0 when none
+  vx::glib::SourceId center_deadline;
 };
 
 struct HostListener {

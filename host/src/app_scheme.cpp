@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bridge.h"
+#include "glib/owned.h"
 #include "host/main_thread.h"
 #include "scheme_response.h"
 
@@ -38,7 +39,8 @@ std::optional<std::string> load_asset(const Context& ctx, std::string_view key) 
   }
   if (!asset) return std::nullopt;
 
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  vx::glib::CPtr<BrotliDecoderState, BrotliDecoderDestroyInstance> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
   std::string out;
   const std::uint8_t* next_in = asset->brotli.data();
@@ -48,12 +50,12 @@ std::optional<std::string> load_asset(const Context& ctx, std::string_view key) 
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     std::uint8_t* next_out = buffer;
     std::size_t avail_out = sizeof buffer;
-    result =
-        BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out,
+                                           nullptr);
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - avail_out);
     if (out.size() > kMaxAssetSize) result = BROTLI_DECODER_RESULT_ERROR;
   }
-  BrotliDecoderDestroyInstance(state);
+  state.reset();
   // NEEDS_MORE_INPUT here means the stream was cut short.
   if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
   return out;
@@ -61,10 +63,7 @@ std::optional<std::string> load_asset(const Context& ctx, std::string_view key) 
 
 void serve_app_request(App::Impl& app, WebKitURISchemeRequest* request) {
   assert_main_thread("serve_app_request");
-  struct UriDeleter {
-    void operator()(GUri* u) const { g_uri_unref(u); }
-  };
-  std::unique_ptr<GUri, UriDeleter> uri(
+  vx::glib::CPtr<GUri, g_uri_unref> uri(
       g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
   std::optional<std::string> body;
   std::string path;

@@ -69,10 +69,6 @@ constexpr std::size_t kFirstRead = 64 * 1024;
 // refused rather than held in memory.
 constexpr std::size_t kMaxBody = 256 * 1024 * 1024;
 
-struct FreeBytes {
-  void operator()(std::uint8_t* p) const { std::free(p); }
-};
-
 struct BodyRead {
   App::Impl* app;
   std::shared_ptr<WebView> webview;
@@ -83,7 +79,7 @@ struct BodyRead {
   AdmittingEntries entries;  // admitted before the body is read
   Obj<GInputStream> stream = {};
   // malloc'd, so that growing it need not copy (large blocks are remapped) or clear it.
-  std::unique_ptr<std::uint8_t, FreeBytes> body = {};
+  vx::glib::CPtr<std::uint8_t, [](std::uint8_t* p) { std::free(p); }> body = {};
   std::size_t capacity = 0;
   std::size_t size = 0;  // bytes read so far
 };
@@ -213,10 +209,6 @@ void drop_relay_target(gpointer data, GClosure*) {
   delete static_cast<RelayTarget*>(data);
 }
 
-struct ReplyRef {
-  void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
-};
-
 void send_relay_reply(const std::shared_ptr<WebKitScriptMessageReply>& reply,
                       const Obj<JSCContext>& context, const nlohmann::json& id, bool ok,
                       const std::string& body_json) {
@@ -230,8 +222,9 @@ void send_relay_reply(const std::shared_ptr<WebKitScriptMessageReply>& reply,
 gboolean on_relay_message(WebKitUserContentManager*, JSCValue* value,
                           WebKitScriptMessageReply* raw_reply, gpointer data) {
   auto& target = *static_cast<RelayTarget*>(data);
-  std::shared_ptr<WebKitScriptMessageReply> reply(webkit_script_message_reply_ref(raw_reply),
-                                                  ReplyRef{});
+  std::shared_ptr<WebKitScriptMessageReply> reply(
+      webkit_script_message_reply_ref(raw_reply),
+      vx::glib::FreeFn<webkit_script_message_reply_unref>{});
   auto context = Obj<JSCContext>::ref(jsc_value_get_context(value));
   nlohmann::json message;
   if (jsc_value_is_string(value)) {
@@ -265,8 +258,7 @@ gboolean on_relay_message(WebKitUserContentManager*, JSCValue* value,
   if (raw_flag != message.end() && raw_flag->is_boolean() && raw_flag->get<bool>()) {
     const auto* text = data_value.get_ptr<const std::string*>();
     gsize size = 0;
-    std::unique_ptr<guchar, vx::glib::GFreeDeleter> bytes(
-        text ? g_base64_decode(text->c_str(), &size) : nullptr);
+    vx::glib::CPtr<guchar, g_free> bytes(text ? g_base64_decode(text->c_str(), &size) : nullptr);
     payload.value = std::vector<std::uint8_t>(bytes.get(), bytes.get() + (bytes ? size : 0));
   } else {
     payload.value = data_value.is_null() ? nlohmann::json::object() : data_value;
@@ -308,10 +300,7 @@ void add_script(WebKitUserContentManager* ucm, const std::string& source, const 
                                                nullptr, nullptr)
             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  struct ScriptDeleter {
-    void operator()(WebKitUserScript* s) const { webkit_user_script_unref(s); }
-  };
-  std::unique_ptr<WebKitUserScript, ScriptDeleter> owned(script);
+  vx::glib::CPtr<WebKitUserScript, webkit_user_script_unref> owned(script);
   webkit_user_content_manager_add_script(ucm, owned.get());
 }
 
@@ -445,7 +434,8 @@ void run_admitted(App::Impl& app, const std::shared_ptr<WebView>& webview, std::
         }
       }
     } else if (app.handler) {
-      taken = app.handler(std::move(request));
+      App handle(app.self.lock());
+      taken = app.handler(std::move(request), handle);
     }
   } catch (...) {
     answer.reject("command " + command + " failed");

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "glib/owned.h"
 #include "main_thread_detail.h"
 
 namespace host {
@@ -102,10 +103,7 @@ vx::Status post_to_main(std::function<void()> fn) {
     run_queued(&now);
     return {};
   }
-  struct SourceDeleter {
-    void operator()(GSource* s) const { g_source_unref(s); }
-  };
-  std::unique_ptr<GSource, SourceDeleter> source(g_idle_source_new());
+  vx::glib::CPtr<GSource, g_source_unref> source(g_idle_source_new());
   g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
   g_source_set_callback(source.get(), run_queued, new std::function<void()>(std::move(fn)),
                         drop_queued);

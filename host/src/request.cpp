@@ -42,14 +42,8 @@ void Answer::resolve(const Json& value) const {
 void Answer::reject(const std::string& text) const {
   if (!state_) return;
   if (auto sink = state_->take()) {
-    sink(false, detail::js_string_literal(text));
+    sink(false, js_string_literal(text));
   }
-}
-
-bool Answer::answered() const {
-  if (!state_) return false;
-  std::lock_guard lock(state_->mutex);
-  return state_->answered;
 }
 
 }  // namespace host

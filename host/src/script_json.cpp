@@ -52,10 +52,6 @@ std::string to_script_json(const nlohmann::ordered_json& value) {
   return to_script_json_impl(value);
 }
 
-std::string js_string_literal(std::string_view text) {
-  return to_script_json(nlohmann::json(std::string(text)));
-}
-
 namespace {
 
 // Deeply nested values would exhaust the stack of the recursive serialiser later on; JSON from a
@@ -315,3 +311,11 @@ nlohmann::json parse_json(std::string_view text) {
 }
 
 }  // namespace host::detail
+
+namespace host {
+
+std::string js_string_literal(std::string_view text) {
+  return detail::to_script_json(nlohmann::json(std::string(text)));
+}
+
+}  // namespace host

@@ -1,10 +1,13 @@
-// The one path by which host data enters page script: JSON text that is also a safe script literal.
+// JSON text that is also a safe script literal: how host values enter page script (strings alone go
+// through host/script_literal.h, which this serialiser backs).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "host/script_literal.h"
 
 namespace host::detail {
 
@@ -14,9 +17,6 @@ namespace host::detail {
 std::string to_script_json(const nlohmann::json& value);
 // The same for a value whose object members keep their insertion order.
 std::string to_script_json(const nlohmann::ordered_json& value);
-
-// A JS string literal (double-quoted JSON string) for `text`, through to_script_json.
-std::string js_string_literal(std::string_view text);
 
 // Parses JSON text without throwing; discarded (is_discarded()) on failure, on any byte after the
 // value (a NUL byte included) or when arrays and objects nest deeper than 256 levels. Takes every

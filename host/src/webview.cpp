@@ -195,9 +195,9 @@ void deliver_event(WebView::Impl& wv, std::string_view event, const std::string&
     if (name == event) ids.push_back(id);
   }
   if (ids.empty()) return;
-  std::string script = "window.__HOST_EVENT__&&window.__HOST_EVENT__({\"event\":" +
-                       detail::js_string_literal(event) + ",\"payload\":" + payload_script +
-                       ",\"handlers\":" + detail::to_script_json(ids) + "});";
+  std::string script =
+      "window.__HOST_EVENT__&&window.__HOST_EVENT__({\"event\":" + js_string_literal(event) +
+      ",\"payload\":" + payload_script + ",\"handlers\":" + detail::to_script_json(ids) + "});";
   webkit_web_view_evaluate_javascript(wv.view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }

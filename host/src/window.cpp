@@ -53,10 +53,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 // Moves the window so that its frame is centred on its monitor's work area (main thread).
 void center_now(Window::Impl& w) {
   w.center_pending = false;
-  if (w.center_deadline) {
-    g_source_remove(w.center_deadline);
-    w.center_deadline = 0;
-  }
+  w.center_deadline.reset();
   GtkWindow* g = w.gtk;
   if (!g) return;
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(g));
@@ -130,8 +127,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
     wv->impl().closed = true;
   }
   g_signal_handlers_disconnect_by_data(widget, &w);
-  if (w.center_deadline) g_source_remove(w.center_deadline);
-  w.center_deadline = 0;
+  w.center_deadline.reset();
   notify(w, WindowEventKind::Destroyed);
   w.listeners.clear();
 }
@@ -269,15 +265,15 @@ vx::Status Window::center() {
     // Centre once the window manager has applied the pending size, or at the deadline.
     w.center_pending = true;
     if (!w.center_deadline) {
-      w.center_deadline = g_timeout_add(
+      w.center_deadline.reset(g_timeout_add(
           500,
           [](gpointer data) -> gboolean {
             auto& pending = *static_cast<Window::Impl*>(data);
-            pending.center_deadline = 0;
+            pending.center_deadline.release();  // this source ends here
             if (pending.center_pending) center_now(pending);
             return G_SOURCE_REMOVE;
           },
-          &w);
+          &w));
     }
   });
 }

@@ -43,34 +43,62 @@ class Obj {
   T* p_ = nullptr;
 };
 
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
+// Frees a C handle with the function `Free` (g_free, g_uri_unref, EVP_PKEY_free, ...).
+template <auto Free>
+struct FreeFn {
+  template <class T>
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
-using CharPtr = std::unique_ptr<char, GFreeDeleter>;
+// The owner of a C handle that `Free` releases: `CPtr<GUri, g_uri_unref> uri(g_uri_parse(...));`
+template <class T, auto Free>
+using CPtr = std::unique_ptr<T, FreeFn<Free>>;
 
-struct GErrorDeleter {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+using CharPtr = CPtr<char, g_free>;
+using ErrorPtr = CPtr<GError, g_error_free>;
 
 // Out-parameter helper: `GError* raw = nullptr; call(&raw); ErrorPtr e(raw);`
 inline std::string message_of(const GError* e) {
   return e && e->message ? e->message : "unknown error";
 }
 
-struct HashTableDeleter {
-  void operator()(GHashTable* t) const { g_hash_table_unref(t); }
-};
-using HashTablePtr = std::unique_ptr<GHashTable, HashTableDeleter>;
+using HashTablePtr = CPtr<GHashTable, g_hash_table_unref>;
+using VariantPtr = CPtr<GVariant, g_variant_unref>;
+using BytesPtr = CPtr<GBytes, g_bytes_unref>;
 
-struct VariantDeleter {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantDeleter>;
+// A GList of GObjects, each with a reference of its own (a "transfer full" list).
+inline void free_object_list(GList* l) {
+  g_list_free_full(l, g_object_unref);
+}
+using ObjectListPtr = CPtr<GList, free_object_list>;
 
-struct BytesDeleter {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
+// A GLib source attached by id (g_timeout_add, g_idle_add, ...): removed when its owner goes or is
+// reset. A callback that ends its own source (returns G_SOURCE_REMOVE) first calls release(), so
+// the owner does not remove it a second time. Used on the thread of the source's context.
+class SourceId {
+ public:
+  SourceId() = default;
+  explicit SourceId(guint id) : id_(id) {}
+  SourceId(SourceId&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+  SourceId& operator=(SourceId o) noexcept {
+    std::swap(id_, o.id_);
+    return *this;
+  }
+  ~SourceId() { reset(); }
+
+  guint get() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
+  // Removes the source (if any) and owns `id` instead.
+  void reset(guint id = 0) {
+    if (id_) g_source_remove(id_);
+    id_ = id;
+  }
+  // Gives the id away without removing the source: the source has ended or someone else owns it.
+  guint release() { return std::exchange(id_, 0); }
+
+ private:
+  guint id_ = 0;
 };
-using BytesPtr = std::unique_ptr<GBytes, BytesDeleter>;
 
 }  // namespace vx::glib

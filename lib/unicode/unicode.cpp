@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "glib/owned.h"
+
 namespace velmo::unicode {
 namespace {
 
@@ -41,10 +43,6 @@ bool next_scalar(std::string_view s, std::size_t& i, char32_t& out) {
   i += len;
   return true;
 }
-
-struct CaseMapDeleter {
-  void operator()(UCaseMap* m) const { ucasemap_close(m); }
-};
 
 }  // namespace
 
@@ -160,7 +158,7 @@ std::string_view trim_white_space(std::string_view utf8) {
 std::string to_lower(std::string_view utf8) {
   if (utf8.empty()) return {};
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, CaseMapDeleter> map(ucasemap_open("", 0, &status));
+  vx::glib::CPtr<UCaseMap, ucasemap_close> map(ucasemap_open("", 0, &status));
   if (U_FAILURE(status)) return std::string(utf8);
   std::string out(utf8.size() + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {

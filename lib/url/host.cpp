@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "glib/owned.h"
 #include "unicode/unicode.h"
 #include "url/percent.h"
 
@@ -220,19 +221,15 @@ vx::Result<std::string> parse_ipv6(std::u32string_view in) {
   return out;
 }
 
-struct IdnaDeleter {
-  void operator()(UIDNA* p) const { uidna_close(p); }
-};
-
 // One UTS #46 converter for the process; ICU's UIDNA is safe to use from several threads.
 const UIDNA* idna() {
-  static const std::unique_ptr<UIDNA, IdnaDeleter> instance = [] {
+  static const vx::glib::CPtr<UIDNA, uidna_close> instance = [] {
     UErrorCode status = U_ZERO_ERROR;
     UIDNA* p =
         uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
                             UIDNA_NONTRANSITIONAL_TO_UNICODE,
                         &status);
-    return std::unique_ptr<UIDNA, IdnaDeleter>(U_SUCCESS(status) ? p : nullptr);
+    return vx::glib::CPtr<UIDNA, uidna_close>(U_SUCCESS(status) ? p : nullptr);
   }();
   return instance.get();
 }

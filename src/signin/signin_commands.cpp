@@ -44,14 +44,6 @@ void run_job(Job job, std::function<void(JobAnswer)> then) {
       [then = std::move(then)](std::optional<Outcome> out) { then(job_answer(std::move(out))); });
 }
 
-void answer_with(const host::Answer& answer, const JobAnswer& result) {
-  if (result) {
-    answer.resolve(*result);
-  } else {
-    answer.reject(result.error());
-  }
-}
-
 // Both forget commands: false with the switch off, else the job's answer.
 void forget_shared(std::function<void(JobAnswer)> then) {
   if (!signin::shared_signin_enabled()) return then(false);
@@ -63,15 +55,15 @@ using StoreJob = Outcome (*)(const std::filesystem::path&, const std::string&);
 
 // Mint and share: the page's one string argument, the own-page rule, the switch, then the job.
 void store_command(host::Request& request, const char* key, StoreJob job) {
-  auto window = commands::calling_window(request);
-  if (!window) return request.answer.reject(window.error());
-  auto value = host::args::required_string(request, key);
-  if (!value) return request.answer.reject(value.error());
-  if (!commands::is_own_page(**window)) return request.answer.reject("no");
+  host::args::Reader in(request);
+  auto window = in.take(commands::calling_window(request));
+  auto value = in.required_string(key);
+  if (!in) return request.answer.reject(in.error());
+  if (!commands::is_own_page(*window)) return request.answer.reject("no");
   if (!signin::shared_signin_enabled()) return request.answer.resolve(false);
   run_job([job, directory = signin::signin_dir(),
-           value = std::move(*value)] { return job(directory, value); },
-          [answer = request.answer](JobAnswer result) { answer_with(answer, result); });
+           value = std::move(value)] { return job(directory, value); },
+          [answer = request.answer](JobAnswer result) { host::answer_with(answer, result); });
 }
 
 // Sends `webview` to the built-in panel address once the main loop has caught up. The answer just
@@ -100,9 +92,10 @@ void navigate_after_answer(const std::shared_ptr<host::WebView>& webview) {
 }  // namespace
 
 void signin_state_command(host::Request& request, host::App&) {
-  auto window = commands::calling_window(request);
-  if (!window) return request.answer.reject(window.error());
-  if (!commands::is_own_page(**window)) return request.answer.reject("no");
+  host::args::Reader in(request);
+  auto window = in.take(commands::calling_window(request));
+  if (!in) return request.answer.reject(in.error());
+  if (!commands::is_own_page(*window)) return request.answer.reject("no");
   bool signed_in = false;
   if (signin::shared_signin_enabled()) {
     signin::SharedSignin context = signin::make_shared_signin();
@@ -121,13 +114,14 @@ void signin_share_command(host::Request& request, host::App&) {
 }
 
 void signin_forget_command(host::Request& request, host::App&) {
-  forget_shared([answer = request.answer](JobAnswer result) { answer_with(answer, result); });
+  forget_shared([answer = request.answer](JobAnswer result) { host::answer_with(answer, result); });
 }
 
 void signin_forget_here_command(host::Request& request, host::App&) {
-  auto window = commands::calling_window(request);
-  if (!window) return request.answer.reject(window.error());
-  if (!commands::is_own_page(**window)) return request.answer.reject("no");
+  host::args::Reader in(request);
+  auto window = in.take(commands::calling_window(request));
+  if (!in) return request.answer.reject(in.error());
+  if (!commands::is_own_page(*window)) return request.answer.reject("no");
   forget_shared([answer = request.answer, webview = request.caller.webview](JobAnswer result) {
     if (!result) return answer.reject(result.error());
     // The marker our own sign-out has just written is taken as seen, so that the watcher does not

@@ -1,12 +1,15 @@
 // The shape of the access tables: which keys, and the four entries every key carries.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "build_settings.h"
 #include "config/app_context.h"
+#include "host/group_commands.h"
 
 namespace {
 
@@ -18,45 +21,16 @@ const host::AccessTables& tables() {
 std::set<std::string> expected_keys() {
   struct Group {
     const char* name;
-    std::vector<const char*> commands;
+    std::vector<std::string_view> commands;
   };
   const Group groups[] = {
       {"app",
        {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
         "supports_multiple_windows", "version", "host_version"}},
       {"event", {"emit", "emit_to", "listen", "unlisten"}},
-      {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-      {"menu",
-       {"append",
-        "create_default",
-        "get",
-        "insert",
-        "is_checked",
-        "is_enabled",
-        "items",
-        "new",
-        "popup",
-        "prepend",
-        "remove",
-        "remove_at",
-        "set_accelerator",
-        "set_as_app_menu",
-        "set_as_help_menu_for_nsapp",
-        "set_as_window_menu",
-        "set_as_windows_menu_for_nsapp",
-        "set_checked",
-        "set_enabled",
-        "set_icon",
-        "set_text",
-        "text"}},
       {"path",
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
         "resolve_directory"}},
-      {"resources", {"close"}},
-      {"tray",
-       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-        "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
-        "set_title", "set_tooltip", "set_visible"}},
       {"webview",
        {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
       {"window",
@@ -67,6 +41,10 @@ std::set<std::string> expected_keys() {
         "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
         "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
         "scale_factor",       "scene_identifier",   "theme",           "title"}},
+      {"image", {std::begin(host::kImageCommands), std::end(host::kImageCommands)}},
+      {"menu", {std::begin(host::kMenuCommands), std::end(host::kMenuCommands)}},
+      {"resources", {std::begin(host::kResourcesCommands), std::end(host::kResourcesCommands)}},
+      {"tray", {std::begin(host::kTrayCommands), std::end(host::kTrayCommands)}},
   };
   std::set<std::string> keys = {
       "velmo_app_ready",
@@ -91,7 +69,9 @@ std::set<std::string> expected_keys() {
       "zept_set_options",
   };
   for (const Group& g : groups) {
-    for (const char* c : g.commands) keys.insert(std::string("plugin:") + g.name + "|" + c);
+    for (std::string_view c : g.commands) {
+      keys.insert(std::string("plugin:") + g.name + "|" + std::string(c));
+    }
   }
   return keys;
 }

@@ -46,7 +46,6 @@ TEST(AppContext, IdentityAndPackage) {
   EXPECT_EQ(ctx.config.identifier, "io.velmo.desktop.pelarinth");
   EXPECT_TRUE(ctx.config.global_page_api);
   EXPECT_FALSE(ctx.config.gtk_app_id_from_identifier);
-  EXPECT_FALSE(ctx.config.freeze_prototype);
   EXPECT_EQ(ctx.config.frontend_dir, "../dist-stub");
 
   EXPECT_EQ(ctx.package.name, "Velmo-pelarinth");

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/app_context.h"
+#include "host/group_commands.h"
 
 namespace {
 
@@ -123,6 +127,42 @@ TEST(Manifests, DefaultSetsInTheirOrder) {
   const Names& tray = manifests().at("core:tray").default_set->members;
   EXPECT_EQ(tray.front(), "allow-new");
   EXPECT_EQ(tray.back(), "allow-set-show-menu-on-left-click");
+}
+
+// The groups whose command names the host exports: the manifest grants those names and no
+// other, and its default set names only them.
+TEST(Manifests, EveryCommandOfAHostGroupExistsInTheHost) {
+  struct Row {
+    const char* key;
+    std::vector<std::string_view> host_commands;
+  };
+  const Row rows[] = {
+      {"core:image", {std::begin(host::kImageCommands), std::end(host::kImageCommands)}},
+      {"core:menu", {std::begin(host::kMenuCommands), std::end(host::kMenuCommands)}},
+      {"core:resources",
+       {std::begin(host::kResourcesCommands), std::end(host::kResourcesCommands)}},
+      {"core:tray", {std::begin(host::kTrayCommands), std::end(host::kTrayCommands)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    const host::Manifest& m = manifests().at(row.key);
+    std::set<std::string> in_host(row.host_commands.begin(), row.host_commands.end());
+    std::set<std::string> granted;
+    for (const auto& [id, p] : m.permissions) {
+      for (const Names* names : {&p.allowed_commands, &p.denied_commands}) {
+        for (const std::string& c : *names) {
+          EXPECT_TRUE(in_host.count(c)) << id << ": " << c;
+          granted.insert(c);
+        }
+      }
+    }
+    EXPECT_EQ(granted, in_host);
+    for (const std::string& member : m.default_set->members) {
+      auto p = m.permissions.find(member);
+      ASSERT_NE(p, m.permissions.end()) << member;
+      for (const std::string& c : p->second.allowed_commands) EXPECT_TRUE(in_host.count(c)) << c;
+    }
+  }
 }
 
 TEST(Manifests, ListedButNotGranted) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "fuzz_check.h"
+#include "main/update/openssl.h"
 #include "main/update/signature.h"
 
 namespace {
@@ -45,12 +46,11 @@ std::array<std::uint8_t, velmo::update::kTrailerSize> publisher_trailer(std::str
   const auto message = velmo::update::signed_message(*digest);
   velmo::update::Signature sig{};
   std::size_t sig_len = sig.size();
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  if (!ctx || EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, keys().private_key) != 1 ||
-      EVP_DigestSign(ctx, sig.data(), &sig_len, message.data(), message.size()) != 1) {
+  velmo::update::MdCtx ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, keys().private_key) != 1 ||
+      EVP_DigestSign(ctx.get(), sig.data(), &sig_len, message.data(), message.size()) != 1) {
     std::abort();
   }
-  EVP_MD_CTX_free(ctx);
   return velmo::update::make_trailer(installer.size(), sig);
 }
 

@@ -19,6 +19,11 @@ namespace velmo::signin {
 namespace {
 
 using namespace std::chrono_literals;
+
+// libcurl keeps its own clock: a limit it enforces can end a fraction of a millisecond before this
+// test's clock has counted the whole limit. A call must never end markedly early.
+constexpr auto kClockSlack = 50ms;
+
 using Clock = std::chrono::steady_clock;
 
 // The stall server as a child process, killed when the test ends.
@@ -90,7 +95,7 @@ TEST(ApiDeadline, NoReplyHeadWithinEightSeconds) {
   SigninClient client = build_signin_client();
   auto t = timed_call([&] { return mint_ticket(client, "a"); });
   EXPECT_EQ(t.error, ApiError::Unavailable);
-  EXPECT_GE(t.took, 8s);
+  EXPECT_GE(t.took, 8s - kClockSlack);
   EXPECT_LT(t.took, 12s);
 }
 
@@ -100,7 +105,7 @@ TEST(ApiDeadline, BodyHasItsOwnEightSecondsFromTheStartOfItsRead) {
   SigninClient client = build_signin_client();
   auto t = timed_call([&] { return refresh_session(client, "r"); });
   EXPECT_EQ(t.error, ApiError::BadReply);
-  EXPECT_GE(t.took, 14s);
+  EXPECT_GE(t.took, 14s - kClockSlack);
   EXPECT_LT(t.took, 19s);
 }
 
@@ -131,7 +136,7 @@ TEST(ApiDeadline, LogoutWaitsForTheHeadOnly) {
   StallServer server({"--no-head"});
   SigninClient client = build_signin_client();
   auto took = timed([&] { logout_everywhere(client, "r"); });
-  EXPECT_GE(took, 8s);
+  EXPECT_GE(took, 8s - kClockSlack);
   EXPECT_LT(took, 12s);
 }
 
@@ -147,7 +152,7 @@ TEST(ApiDeadline, ConnectionWithinFourSeconds) {
   SigninClient client = build_signin_client();
   auto t = timed_call([&] { return refresh_session(client, "r"); });
   EXPECT_EQ(t.error, ApiError::Unavailable);
-  EXPECT_GE(t.took, 4s);
+  EXPECT_GE(t.took, 4s - kClockSlack);
   EXPECT_LT(t.took, 7s);
   EXPECT_LT(timed([&] { logout_everywhere(client, "r"); }), 7s);
 }

@@ -9,21 +9,21 @@ namespace {
 
 using vx::glib::ErrorPtr;
 using vx::glib::Obj;
+using SecretValuePtr = vx::glib::CPtr<SecretValue, secret_value_unref>;
 
 // Each probe call works on a main context of its own and a service proxy of its own, so that no
 // signal of the keyring waits on the default context for a later test's main loop.
 class OwnContext {
  public:
-  OwnContext() : ctx_(g_main_context_new()) { g_main_context_push_thread_default(ctx_); }
+  OwnContext() : ctx_(g_main_context_new()) { g_main_context_push_thread_default(ctx_.get()); }
   ~OwnContext() {
-    while (g_main_context_iteration(ctx_, FALSE)) {
+    while (g_main_context_iteration(ctx_.get(), FALSE)) {
     }
-    g_main_context_pop_thread_default(ctx_);
-    g_main_context_unref(ctx_);
+    g_main_context_pop_thread_default(ctx_.get());
   }
 
  private:
-  GMainContext* ctx_;
+  vx::glib::CPtr<GMainContext, g_main_context_unref> ctx_;
 };
 
 Obj<SecretService> service() {
@@ -50,13 +50,13 @@ std::vector<ProbedItem> probe_items() {
   if (!s) return out;
   GError* raw = nullptr;
   auto query = table({{"service", "ir.velmo.desktop.signin"}});
-  GList* items = secret_service_search_sync(
+  vx::glib::ObjectListPtr items(secret_service_search_sync(
       s.get(), nullptr, query.get(),
       static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-      &raw);
+      &raw));
   ErrorPtr e(raw);
   EXPECT_FALSE(e) << vx::glib::message_of(e.get());
-  for (GList* l = items; l; l = l->next) {
+  for (GList* l = items.get(); l; l = l->next) {
     auto* item = SECRET_ITEM(l->data);
     ProbedItem p;
     const char* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
@@ -70,16 +70,14 @@ std::vector<ProbedItem> probe_items() {
     while (g_hash_table_iter_next(&it, &k, &v)) {
       p.attributes[static_cast<char*>(k)] = static_cast<char*>(v);
     }
-    if (SecretValue* value = secret_item_get_secret(item)) {
+    if (SecretValuePtr value{secret_item_get_secret(item)}) {
       gsize n = 0;
-      const gchar* bytes = secret_value_get(value, &n);
+      const gchar* bytes = secret_value_get(value.get(), &n);
       p.secret.assign(bytes, n);
-      p.content_type = secret_value_get_content_type(value);
-      secret_value_unref(value);
+      p.content_type = secret_value_get_content_type(value.get());
     }
     out.push_back(std::move(p));
   }
-  g_list_free_full(items, g_object_unref);
   return out;
 }
 
@@ -94,12 +92,11 @@ void plant(const std::string& alias, const std::map<std::string, std::string>& a
   ErrorPtr e(raw);
   ASSERT_TRUE(collection) << alias << ": " << vx::glib::message_of(e.get());
   auto attrs = table(attributes);
-  SecretValue* value =
-      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  SecretValuePtr value(
+      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   auto item = Obj<SecretItem>::adopt(
-      secret_item_create_sync(collection.get(), nullptr, attrs.get(), "planted", value,
+      secret_item_create_sync(collection.get(), nullptr, attrs.get(), "planted", value.get(),
                               SECRET_ITEM_CREATE_NONE, nullptr, &raw));
-  secret_value_unref(value);
   e.reset(raw);
   ASSERT_TRUE(item) << vx::glib::message_of(e.get());
 }

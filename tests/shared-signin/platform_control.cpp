@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "glib/owned.h"
+
 namespace velmo::signin::testing {
 namespace {
 
@@ -17,22 +19,22 @@ nlohmann::json http(const std::string& method, const std::string& name, const st
   const char* base = std::getenv("VELMO_PLATFORM_CONTROL");
   EXPECT_TRUE(base) << "runs inside tests/testenv --platform";
   if (!base) return nullptr;
-  CURL* curl = curl_easy_init();
+  vx::glib::CPtr<CURL, curl_easy_cleanup> owned_curl(curl_easy_init());
+  CURL* curl = owned_curl.get();
   std::string url = std::string(base) + "/" + name, answer;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  vx::glib::CPtr<curl_slist, curl_slist_free_all> headers(
+      curl_slist_append(nullptr, "Content-Type: application/json"));
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
   if (method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
   CURLcode rc = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
   EXPECT_EQ(rc, CURLE_OK) << url;
   return nlohmann::json::parse(answer, nullptr, false);
 }

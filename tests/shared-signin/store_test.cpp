@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "glib/owned.h"
 #include "keyring_probe.h"
 #include "shared-signin/store.h"
 
@@ -177,7 +178,7 @@ TEST(Store, WorkerThreadsLoadWhileTheMainLoopRuns) {
   // The shell loads from its blocking pool while GTK iterates the default main context; each
   // operation keeps its D-Bus signal work to itself.
   ASSERT_TRUE(store_record_json(store_ids(), record_text("threads")));
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  vx::glib::CPtr<GMainLoop, g_main_loop_unref> loop(g_main_loop_new(nullptr, FALSE));
   std::atomic<int> good{0};
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t) {
@@ -197,7 +198,7 @@ TEST(Store, WorkerThreadsLoadWhileTheMainLoopRuns) {
   struct Poll {
     GMainLoop* loop;
     std::atomic<int>* finished;
-  } poll{loop, &finished};
+  } poll{loop.get(), &finished};
   g_timeout_add(
       10,
       [](gpointer data) -> gboolean {
@@ -207,9 +208,8 @@ TEST(Store, WorkerThreadsLoadWhileTheMainLoopRuns) {
         return G_SOURCE_REMOVE;
       },
       &poll);
-  g_main_loop_run(loop);
+  g_main_loop_run(loop.get());
   stopper.join();
-  g_main_loop_unref(loop);
   EXPECT_EQ(good.load(), 40);
   ASSERT_TRUE(delete_record(store_ids()));
 }

@@ -1,17 +1,11 @@
 #include "control.h"
 
 #include <cstdlib>
-#include <memory>
+
+#include "glib/owned.h"
 
 namespace smoke {
 namespace {
-
-struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 size_t append(char* data, size_t size, size_t n, void* out) {
   static_cast<std::string*>(out)->append(data, size * n);
@@ -22,8 +16,8 @@ size_t append(char* data, size_t size, size_t n, void* out) {
 
 Reply fetch(const std::string& url, const std::string* post_body) {
   Reply r;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  std::unique_ptr<curl_slist, SlistDeleter> headers(
+  vx::glib::CPtr<CURL, curl_easy_cleanup> curl(curl_easy_init());
+  vx::glib::CPtr<curl_slist, curl_slist_free_all> headers(
       curl_slist_append(nullptr, "Content-Type: application/json"));
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());

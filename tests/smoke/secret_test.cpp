@@ -29,10 +29,7 @@ const SecretSchema* generic() {
   return &schema;
 }
 
-struct PasswordDeleter {
-  void operator()(gchar* p) const { secret_password_free(p); }
-};
-using Password = std::unique_ptr<gchar, PasswordDeleter>;
+using Password = vx::glib::CPtr<gchar, secret_password_free>;
 
 // Runs a shell line (the other client); returns its exit status and standard output.
 int run(const std::string& line, std::string* out = nullptr) {

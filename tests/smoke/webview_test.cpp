@@ -35,34 +35,33 @@ class Browser {
 
   // True when the load finished within the time limit.
   bool load(const char* url) {
-    loop_ = g_main_loop_new(nullptr, FALSE);
-    guint timer = g_timeout_add_seconds(
+    vx::glib::CPtr<GMainLoop, g_main_loop_unref> loop(g_main_loop_new(nullptr, FALSE));
+    loop_ = loop.get();
+    vx::glib::SourceId timer(g_timeout_add_seconds(
         30,
         +[](gpointer loop) {
           g_main_loop_quit(static_cast<GMainLoop*>(loop));
           return G_SOURCE_REMOVE;
         },
-        loop_);
+        loop_));
     webkit_web_view_load_uri(view_, url);
     g_main_loop_run(loop_);
-    if (finished_) g_source_remove(timer);
-    g_main_loop_unref(loop_);
+    if (!finished_) timer.release();  // the time limit ended its own source
     loop_ = nullptr;
     return finished_;
   }
 
   // Lets the window paint for a moment.
   void settle(guint ms) {
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    vx::glib::CPtr<GMainLoop, g_main_loop_unref> loop(g_main_loop_new(nullptr, FALSE));
     g_timeout_add(
         ms,
         +[](gpointer l) {
           g_main_loop_quit(static_cast<GMainLoop*>(l));
           return G_SOURCE_REMOVE;
         },
-        loop);
-    g_main_loop_run(loop);
-    g_main_loop_unref(loop);
+        loop.get());
+    g_main_loop_run(loop.get());
   }
 
   bool tls_failed = false;

@@ -23,10 +23,7 @@ namespace {
 using update::MdCtx;
 using update::Pkey;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = vx::glib::CPtr<std::FILE, [](std::FILE* f) { std::fclose(f); }>;
 
 std::string openssl_error(const char* what) {
   char buf[256] = {};

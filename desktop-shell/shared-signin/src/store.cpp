@@ -24,16 +24,8 @@ constexpr const char kTarget[] = "default";
 constexpr const char kApplication[] = "velmo-signin";
 constexpr const char kClientNameVersion[] = "velmo-signin 0.1.0";
 
-struct SecretValueDeleter {
-  void operator()(SecretValue* v) const { secret_value_unref(v); }
-};
-using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueDeleter>;
-
-// Owns a GList of GObjects (transfer full).
-struct ObjectListDeleter {
-  void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
-};
-using ObjectList = std::unique_ptr<GList, ObjectListDeleter>;
+using SecretValuePtr = vx::glib::CPtr<SecretValue, secret_value_unref>;
+using ObjectList = vx::glib::ObjectListPtr;
 
 vx::Err<StoreError> fail(StoreFailure kind, std::string message) {
   return vx::Err(StoreError{kind, std::move(message)});
@@ -61,18 +53,17 @@ HashTablePtr attributes(std::initializer_list<std::pair<const char*, const std::
 // default context (the GTK main thread) while this thread uses the objects.
 class PrivateContext {
  public:
-  PrivateContext() : ctx_(g_main_context_new()) { g_main_context_push_thread_default(ctx_); }
+  PrivateContext() : ctx_(g_main_context_new()) { g_main_context_push_thread_default(ctx_.get()); }
   ~PrivateContext() {
-    while (g_main_context_iteration(ctx_, FALSE)) {
+    while (g_main_context_iteration(ctx_.get(), FALSE)) {
     }
-    g_main_context_pop_thread_default(ctx_);
-    g_main_context_unref(ctx_);
+    g_main_context_pop_thread_default(ctx_.get());
   }
   PrivateContext(const PrivateContext&) = delete;
   PrivateContext& operator=(const PrivateContext&) = delete;
 
  private:
-  GMainContext* ctx_;
+  vx::glib::CPtr<GMainContext, g_main_context_unref> ctx_;
 };
 
 // One Secret Service proxy with an encrypted session of its own, for one operation. The proxy

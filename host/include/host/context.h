@@ -50,7 +50,7 @@ struct Config {
   std::string identifier;
   bool global_page_api = true;  // inject page_api_scripts into every web view
   bool gtk_app_id_from_identifier = false;
-  bool freeze_prototype = false;
+  // No switch for freezing Object.prototype: the host never adds a script that does.
   std::string frontend_dir;
   std::vector<std::string> bundle_icons;  // absolute paths of the installed icon files
   // Packaging values no run-time behaviour depends on.

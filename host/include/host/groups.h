@@ -40,7 +40,8 @@ CommandGroup image_group();
 CommandGroup menu_group();
 CommandGroup channel_group();
 
-// The host's own version, for the app group's "host_version" query.
+// The host's own version, for the app group's "host_version" query: a release of this host, apart
+// from the version of the application it runs (Context::package, the app group's "version").
 inline constexpr std::string_view kHostVersion = "1.0.0";
 
 }  // namespace host

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "host/context.h"
 
 namespace host {
@@ -41,13 +43,23 @@ class Answer {
 
   void resolve(const Json& value) const;       // page's promise resolves with `value`
   void reject(const std::string& text) const;  // page's promise rejects with `text`
-  bool answered() const;
   explicit operator bool() const { return static_cast<bool>(state_); }
 
  private:
   struct State;
   std::shared_ptr<State> state_;
 };
+
+// Answers with the result's value (null for a Status), or rejects with its error text.
+template <class T>
+void answer_with(const Answer& answer, const vx::Result<T>& result) {
+  if (!result) return answer.reject(result.error());
+  if constexpr (std::is_void_v<T>) {
+    answer.resolve(nullptr);
+  } else {
+    answer.resolve(*result);
+  }
+}
 
 class WebView;  // host/webview.h: a handle to a web view and the window that holds it
 
@@ -66,9 +78,12 @@ struct Request {
       entries;  // the entries that admitted the call (read-only context)
 };
 
-// The application's command handler. It returns true when it takes the request (it then owns the
+class App;  // host/app.h
+
+// The application's command handler, called on the main thread with the app the request belongs
+// to, as the built-in groups are. It returns true when it takes the request (it then owns the
 // request and must answer it exactly once, maybe later from another thread); false when it does not
 // know the name, leaving the request untouched so that the host answers "not found".
-using CommandHandler = std::function<bool(Request&& request)>;
+using CommandHandler = std::function<bool(Request&& request, App& app)>;
 
 }  // namespace host

@@ -9,14 +9,6 @@ std::string unsupported_text(std::string_view command) {
   return "command " + std::string(command) + " is not supported by this host";
 }
 
-void answer_with(const Answer& answer, vx::Result<Json> result) {
-  if (result) {
-    answer.resolve(*result);
-  } else {
-    answer.reject(result.error());
-  }
-}
-
 CommandGroup table_group(std::string name, std::vector<GroupEntry> entries) {
   auto table = std::make_shared<const std::vector<GroupEntry>>(std::move(entries));
   return CommandGroup{std::move(name), [table](Request&& request, App& app) {

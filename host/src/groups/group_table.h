@@ -25,9 +25,6 @@ struct GroupEntry {
 // "command plugin:GROUP|CMD is not supported by this host"
 std::string unsupported_text(std::string_view command);
 
-// Answers with the value or rejects with the error text.
-void answer_with(const Answer& answer, vx::Result<Json> result);
-
 CommandGroup table_group(std::string name, std::vector<GroupEntry> entries);
 
 // A group that knows `names` and supports none of them.

@@ -5,24 +5,18 @@
 #include <string_view>
 
 #include "group_table.h"
+#include "host/group_commands.h"
 
 namespace host {
 
 CommandGroup resources_group() {
-  return detail::unsupported_group("resources", {"close"});
+  return detail::unsupported_group("resources",
+                                   {std::begin(kResourcesCommands), std::end(kResourcesCommands)});
 }
 
 CommandGroup image_group() {
-  return detail::unsupported_group("image", {"from_bytes", "from_path", "new", "rgba", "size"});
+  return detail::unsupported_group("image", {std::begin(kImageCommands), std::end(kImageCommands)});
 }
-
-// clang-format off
-constexpr std::string_view kMenuCommands[] = {
-    "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
-    "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-    "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
-    "set_checked", "set_enabled", "set_icon", "set_text", "text"};
-// clang-format on
 
 CommandGroup menu_group() {
   return detail::unsupported_group("menu", {std::begin(kMenuCommands), std::end(kMenuCommands)});

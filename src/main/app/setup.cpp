@@ -4,14 +4,13 @@
 #include <cstdlib>
 
 #include "host/webview.h"
-#include "main/app_handle.h"
 #include "main/app/boot_language.h"
 #include "main/app/constants.h"
-#include "main/page/script.h"
-#include "main/permissions/policy.h"
 #include "main/app/setup_signin.h"
 #include "main/app/start_address.h"
 #include "main/app/startup_trace.h"
+#include "main/page/script.h"
+#include "main/permissions/policy.h"
 #include "main/update/slot.h"
 #include "shared-signin/signin_switch.h"
 #include "url/url.h"
@@ -44,7 +43,6 @@ std::optional<std::string> allowed_host(const std::string& panel_url) {
 
 vx::Status setup_app(ShellStart start, host::App& app) {
   startup_mark("setup");
-  shell::keep_app_handle(app);
 
   // The updater's state; an UpdateSlot already held stays.
   app.manage<update::UpdateSlot>();

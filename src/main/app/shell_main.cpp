@@ -29,8 +29,8 @@ namespace {
   std::abort();
 }
 
-bool invoke_handler_thunk(host::Request&& request) {
-  return commands::invoke_handler(std::move(request));
+bool invoke_handler_thunk(host::Request&& request, host::App& app) {
+  return commands::invoke_handler(std::move(request), app);
 }
 
 // The body of the context-building thread.

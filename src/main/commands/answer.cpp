@@ -15,20 +15,4 @@ vx::Result<std::shared_ptr<host::Window>> calling_window(const host::Request& re
   return window;
 }
 
-void answer(host::Request& request, const vx::Result<host::Json>& result) {
-  if (result) {
-    request.answer.resolve(*result);
-  } else {
-    request.answer.reject(result.error());
-  }
-}
-
-void answer(host::Request& request, const vx::Status& status) {
-  if (status) {
-    request.answer.resolve(nullptr);
-  } else {
-    request.answer.reject(status.error());
-  }
-}
-
 }  // namespace velmo::commands

@@ -9,27 +9,28 @@
 namespace velmo::commands {
 
 void gate_command(host::Request& request, host::App&) {
-  auto window = calling_window(request);
-  if (!window) return request.answer.reject(window.error());
-  if (!is_own_page(**window)) return request.answer.reject("gate: not the application's own page");
-  answer(request, (*window)->show());
+  host::args::Reader in(request);
+  auto window = in.take(calling_window(request));
+  if (!in) return request.answer.reject(in.error());
+  if (!is_own_page(*window)) return request.answer.reject("gate: not the application's own page");
+  host::answer_with(request.answer, window->show());
 }
 
 void app_ready_command(host::Request& request, host::App&) {
-  auto window = calling_window(request);
-  if (!window) return request.answer.reject(window.error());
-  if (!is_own_page(**window)) return request.answer.reject("ready: not the application's own page");
+  host::args::Reader in(request);
+  auto window = in.take(calling_window(request));
+  if (!in) return request.answer.reject(in.error());
+  if (!is_own_page(*window)) return request.answer.reject("ready: not the application's own page");
   request.answer.resolve(nullptr);
 }
 
 void open_app_window_command(host::Request& request, host::App&) {
-  auto url = host::args::required_string(request, "url");
-  if (!url) return request.answer.reject(url.error());
-  auto address = app_window_address(*url);
-  if (!address) return request.answer.reject(address.error());
-  auto program = own_executable();
-  if (!program) return request.answer.reject(program.error());
-  answer(request, process::start_detached({*program, *address}, /*quiet=*/false));
+  host::args::Reader in(request);
+  auto url = in.required_string("url");
+  auto address = in.read([&] { return app_window_address(url); });
+  auto program = in.read([] { return own_executable(); });
+  if (!in) return request.answer.reject(in.error());
+  host::answer_with(request.answer, process::start_detached({program, address}, /*quiet=*/false));
 }
 
 }  // namespace velmo::commands

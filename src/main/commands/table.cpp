@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "host/runtime.h"
-#include "main/app_handle.h"
 #include "main/commands/page_commands.h"
 #include "main/speech/page_commands.h"
 #include "main/update/page_commands.h"
@@ -63,20 +62,16 @@ const Command* find_command(std::string_view name) {
   return nullptr;
 }
 
-bool invoke_handler(host::Request&& request) {
+bool invoke_handler(host::Request&& request, host::App& app) {
   const Command* command = find_command(request.command);
   if (command == nullptr) return false;
-  host::App* app = shell::app_handle();
-  if (app == nullptr) {
-    request.answer.reject("the application is not ready");
-    return true;
-  }
   if (command->runs == Runs::Sync) {
-    command->body(request, *app);
+    command->body(request, app);
     return true;
   }
+  // The task keeps its own handle: the one passed in lives only for this call.
   host::runtime().spawn(
-      [body = command->body, app, request = std::move(request)]() mutable { body(request, *app); });
+      [body = command->body, app, request = std::move(request)]() mutable { body(request, app); });
   return true;
 }
 

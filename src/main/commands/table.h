@@ -15,10 +15,11 @@ namespace velmo::commands {
 
 enum class Runs { Sync, Async };
 
-// A command's body. It decodes its implicit inputs and then its payload keys in its own order,
-// stops at the first failure (answering the host's argument-error text), and answers `request`
-// exactly once. Sync bodies run on the main thread inside the dispatcher call; async bodies run on
-// a worker of the async runtime (host::runtime()) and reach windows only through the host.
+// A command's body. It reads its implicit inputs and then its payload keys in its own order through
+// a host::args::Reader, stops at the first failure (answering the host's argument-error text), and
+// answers `request` exactly once. Sync bodies run on the main thread inside the dispatcher call;
+// async bodies run on a worker of the async runtime (host::runtime()) and reach windows only
+// through the host.
 using CommandBody = void (*)(host::Request& request, host::App& app);
 
 struct Command {
@@ -35,8 +36,8 @@ std::span<const Command> command_table();
 const Command* find_command(std::string_view name);
 
 // The handler registered with the host. Runs on the main thread. A known name: the request belongs
-// to the command (sync: answered before this returns; async: moved into a detached task) and the
-// result is true. An unknown name: false, the request untouched.
-bool invoke_handler(host::Request&& request);
+// to the command (sync: answered before this returns; async: moved, with a copy of the app handle,
+// into a detached task) and the result is true. An unknown name: false, the request untouched.
+bool invoke_handler(host::Request&& request, host::App& app);
 
 }  // namespace velmo::commands

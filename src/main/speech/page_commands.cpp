@@ -1,7 +1,6 @@
 #include "main/speech/page_commands.h"
 
 #include "host/args.h"
-#include "main/commands/answer.h"
 #include "main/speech/commands.h"
 
 namespace velmo::speech {
@@ -12,13 +11,12 @@ void tts_stop_command(host::Request& request, host::App&) {
 }
 
 void tts_speak_command(host::Request& request, host::App&) {
-  auto text = host::args::required_string(request, "text");
-  if (!text) return request.answer.reject(text.error());
-  auto lang = host::args::optional_string(request, "lang");
-  if (!lang) return request.answer.reject(lang.error());
-  auto rate = host::args::rate(request, "rate");
-  if (!rate) return request.answer.reject(rate.error());
-  commands::answer(request, tts_speak(*text, *lang, *rate));
+  host::args::Reader in(request);
+  auto text = in.required_string("text");
+  auto lang = in.optional_string("lang");
+  auto rate = in.rate("rate");
+  if (!in) return request.answer.reject(in.error());
+  host::answer_with(request.answer, tts_speak(text, lang, rate));
 }
 
 void tts_available_command(host::Request& request, host::App&) {

@@ -3,18 +3,11 @@
 
 #include <openssl/evp.h>
 
-#include <memory>
+#include "glib/owned.h"
 
 namespace velmo::update {
 
-struct MdCtxDeleter {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
-
-struct PkeyDeleter {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+using MdCtx = vx::glib::CPtr<EVP_MD_CTX, EVP_MD_CTX_free>;
+using Pkey = vx::glib::CPtr<EVP_PKEY, EVP_PKEY_free>;
 
 }  // namespace velmo::update

@@ -59,35 +59,35 @@ void exit_after_installer(host::App app) {
 }
 
 void update_begin_command(host::Request& request, host::App& app) {
-  auto slot = slot_of(request, app);
-  if (!slot) return request.answer.reject(slot.error());
-  auto filename = host::args::required_string(request, "filename");
-  if (!filename) return request.answer.reject(filename.error());
-  auto total = host::args::optional_unsigned(request, "total");
-  if (!total) return request.answer.reject(total.error());
+  host::args::Reader in(request);
+  auto slot = in.take(slot_of(request, app));
+  auto filename = in.required_string("filename");
+  auto total = in.optional_unsigned("total");
+  if (!in) return request.answer.reject(in.error());
 
-  auto path = update::begin_download(**slot, *filename, total->value_or(0), update::update_dir());
+  auto path = update::begin_download(*slot, filename, total.value_or(0), update::update_dir());
   if (!path) return request.answer.reject(path.error());
   request.answer.resolve(path_text(*path));
 }
 
 void update_chunk_command(host::Request& request, host::App& app) {
-  auto slot = slot_of(request, app);
-  if (!slot) return request.answer.reject(slot.error());
-  auto data = chunk_text(request);
-  if (!data) return request.answer.reject(data.error());
+  host::args::Reader in(request);
+  auto slot = in.take(slot_of(request, app));
+  auto data = in.read([&] { return chunk_text(request); });
+  if (!in) return request.answer.reject(in.error());
 
-  auto progress = update::append_chunk(**slot, **data);
+  auto progress = update::append_chunk(*slot, *data);
   if (!progress) return request.answer.reject(progress.error());
   (void)emit_update_progress(app, *progress);  // pages that miss one still get the answer
   request.answer.resolve(progress->received);
 }
 
 void update_install_command(host::Request& request, host::App& app) {
-  auto slot = slot_of(request, app);
-  if (!slot) return request.answer.reject(slot.error());
+  host::args::Reader in(request);
+  auto slot = in.take(slot_of(request, app));
+  if (!in) return request.answer.reject(in.error());
 
-  auto installer = update::check_download(**slot, velmo::settings::kUpdatePublicKey);
+  auto installer = update::check_download(*slot, velmo::settings::kUpdatePublicKey);
   if (!installer) return request.answer.reject(installer.error());
   if (auto started = update::start_installer(installer->path, installer->file.get()); !started) {
     update::restore_download(*installer);

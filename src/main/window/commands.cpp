@@ -52,44 +52,37 @@ bool bring_to_front(host::App& app, const std::string& label) {
 }  // namespace
 
 void window_ctl_command(host::Request& request, host::App&) {
-  auto window = commands::calling_window(request);
-  if (!window) return request.answer.reject(window.error());
-  auto op = host::args::required_string(request, "op");
-  if (!op) return request.answer.reject(op.error());
-  auto width = host::args::optional_number(request, "width");
-  if (!width) return request.answer.reject(width.error());
-  auto height = host::args::optional_number(request, "height");
-  if (!height) return request.answer.reject(height.error());
+  host::args::Reader in(request);
+  auto window = in.take(commands::calling_window(request));
+  auto op = in.required_string("op");
+  auto width = in.optional_number("width");
+  auto height = in.optional_number("height");
+  if (!in) return request.answer.reject(in.error());
 
-  const auto plan = plan_window_ctl(*op, *width, *height);
+  const auto plan = plan_window_ctl(op, width, height);
   if (!plan) return request.answer.reject("velmo_window_ctl: unknown op");
-  commands::answer(request,
-                   run_plan(*plan, [&](const Step& step) { return perform(**window, step); }));
+  host::answer_with(request.answer,
+                    run_plan(*plan, [&](const Step& step) { return perform(*window, step); }));
 }
 
 void open_window_command(host::Request& request, host::App& app) {
-  auto url = host::args::required_string(request, "url");
-  if (!url) return request.answer.reject(url.error());
-  auto width = host::args::optional_number(request, "width");
-  if (!width) return request.answer.reject(width.error());
-  auto height = host::args::optional_number(request, "height");
-  if (!height) return request.answer.reject(height.error());
-  auto label = host::args::optional_string(request, "label");
-  if (!label) return request.answer.reject(label.error());
-  auto title = host::args::optional_string(request, "title");
-  if (!title) return request.answer.reject(title.error());
-
-  auto address = admit_window_address(*url, app::BUILTIN_PANEL_URL);
-  if (!address) return request.answer.reject(address.error());
-  const std::string name = sanitise_window_label(*label);
+  host::args::Reader in(request);
+  auto url = in.required_string("url");
+  auto width = in.optional_number("width");
+  auto height = in.optional_number("height");
+  auto label = in.optional_string("label");
+  auto title = in.optional_string("title");
+  auto address = in.read([&] { return admit_window_address(url, app::BUILTIN_PANEL_URL); });
+  if (!in) return request.answer.reject(in.error());
+  const std::string name = sanitise_window_label(label);
 
   if (bring_to_front(app, name)) return request.answer.resolve(nullptr);
 
-  const auto size = clamp_size(*width, *height, kNewWindowBounds);
+  const auto size = clamp_size(width, height, kNewWindowBounds);
   host::WindowAttributes attributes;
   attributes.label = name;
-  attributes.url = host::WebviewUrl::external_url(std::move(*address));
-  attributes.title = window_title_or_default(*title);
+  attributes.url = host::WebviewUrl::external_url(std::move(address));
+  attributes.title = window_title_or_default(title);
   attributes.inner_size = {size.width, size.height};
   // The built-in panel address, whichever address the main window started on.
   attributes.page_scripts = {page::further_window_page_script()};

@@ -4,7 +4,6 @@ process started by velmo_open_app_window."""
 
 import json
 import os
-import time
 
 import harness
 
@@ -109,7 +108,8 @@ class CommandsTest(harness.TestCase):
                 ok, text = self.call("velmo_open_app_window", args)
                 self.assertFalse(ok)
                 self.assertIn(error, text)
-        time.sleep(1)
+        # The command answers only once a start is over (a start waits for the exec, to report
+        # its failure): after these answers a started process would be there already.
         self.assertEqual(self.second_processes(), [])
 
     def test_open_app_window_starts_a_second_process_on_the_normalised_address(self):

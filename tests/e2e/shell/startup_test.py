@@ -4,7 +4,6 @@ address rule and the environment it hands to WebKit."""
 import os
 import re
 import tempfile
-import time
 
 import harness
 
@@ -78,9 +77,11 @@ class StartupTest(harness.TestCase):
 
     def test_an_upper_case_scheme_opens_the_placeholder_page(self):
         self.platform.set_scenario(head=GLOBALS)
-        p = self.shell("HTTPS://APP.VELMO.IR/app/pelarinth")
+        p = self.shell("HTTPS://APP.VELMO.IR/app/pelarinth", VELMO_STARTUP_TRACE="1")
         wait_window("Pelarinth")
-        time.sleep(3)
+        # The main window's first load has finished: had it gone to the platform, its request
+        # would have come first.
+        p.wait_output(r"^\[velmo-startup\] .* load finished ")
         self.assertTrue(p.running())
         self.assertEqual([r for r in self.platform.requests() if r["path"].startswith("/app/")], [])
 

@@ -71,8 +71,12 @@ class SelfUpdate(harness.TestCase):
                              min(i + chunk, len(data)))
         return path
 
-    def assert_stays_up(self):
-        time.sleep(1.5)
+    def assert_stays_up(self, page):
+        # A started installer ends the shell 0.9 s after its answer. The page waits that out on
+        # its own clock, then the shell must still answer it.
+        self.assertEqual(page.eval("await new Promise(function (r) { setTimeout(r, 1500); });"
+                                   " return await window.__HOST__.core.invoke('plugin:app|name');"),
+                         "Velmo-pelarinth")
         self.assertTrue(self.shell.running())
 
     def test_begin_names_and_arguments(self):
@@ -185,7 +189,7 @@ class SelfUpdate(harness.TestCase):
             self.assertEqual(f.read(), signed)
         self.assertEqual(mode(path), 0o600)
         self.assertEqual(page.error("velmo_update_install"), error)
-        self.assert_stays_up()
+        self.assert_stays_up(page)
         self.assertFalse(os.path.exists(ran))
 
     def test_chunks_and_progress_events(self):
@@ -247,7 +251,7 @@ class SelfUpdate(harness.TestCase):
                 self.assertIn("Permission denied", error)
                 # The download is left as it was: trying again fails the same way.
                 self.assertEqual(page.error("velmo_update_install"), error)
-        self.assert_stays_up()
+        self.assert_stays_up(page)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "ran")))
 
     @unittest.skipUnless(SIGNED_BUILD, "the build's update key is not the test key")

@@ -197,4 +197,56 @@ TEST(Args, RequestFormsNameTheCommandAndTheKey) {
             "invalid argument `rate` of command `tts_speak`: expected a number, got a string");
 }
 
+TEST(ArgsReader, GivesTheValuesWhileEveryReadSucceeds) {
+  host::Request req;
+  req.command = "cmd";
+  req.payload = json_payload(R"({"s":"abc","n":2,"b":true})");
+  args::Reader in(req);
+  EXPECT_EQ(in.take(vx::Result<int>(7)), 7);
+  EXPECT_EQ(in.required_string("s"), "abc");
+  EXPECT_EQ(in.optional_number("n"), 2.0);
+  EXPECT_EQ(in.optional_bool("b"), true);
+  EXPECT_EQ(in.optional_string("absent"), std::nullopt);
+  EXPECT_EQ(in.rate(), 1.0f);
+  EXPECT_TRUE(in);
+  EXPECT_EQ(in.error(), "");
+}
+
+TEST(ArgsReader, KeepsTheFirstFailureAndSkipsTheReadsAfterIt) {
+  host::Request req;
+  req.command = "cmd";
+  req.payload = json_payload(R"({"s":"abc","n":"x","t":"y","v":[1]})");
+  const std::string first = args::optional_number(req, "n").error();
+  ASSERT_NE(first, args::required_string_array(req, "t").error());
+
+  args::Reader in(req);
+  EXPECT_EQ(in.required_string("s"), "abc");
+  EXPECT_EQ(in.optional_number("n"), std::nullopt);  // fails: the first failure
+  int later_reads = 0;
+  // Every later read gives an empty value, whether it would fail or succeed on its own.
+  EXPECT_EQ(in.required_string_array("t"), std::vector<std::string>{});
+  EXPECT_EQ(in.required_string("s"), "");
+  EXPECT_EQ(in.optional_value("v"), std::nullopt);
+  EXPECT_EQ(in.take(vx::Result<int>(vx::err("an implicit input failed"))), 0);
+  const int skipped = in.read([&] {
+    ++later_reads;
+    return vx::Result<int>(7);
+  });
+  EXPECT_EQ(skipped, 0);
+  EXPECT_EQ(later_reads, 0);
+  EXPECT_FALSE(in);
+  EXPECT_EQ(in.error(), first);
+  EXPECT_EQ(in.error(), "invalid argument `n` of command `cmd`: expected a number, got a string");
+}
+
+TEST(ArgsReader, AnImplicitInputCanBeTheFirstFailure) {
+  host::Request req;
+  req.command = "cmd";
+  req.payload = Payload{std::vector<std::uint8_t>{'{', '}'}};  // would fail every keyed read
+  args::Reader in(req);
+  EXPECT_EQ(in.read([] { return vx::Result<std::string>(vx::err("no window")); }), "");
+  EXPECT_EQ(in.required_string("s"), "");
+  EXPECT_EQ(in.error(), "no window");
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(Bridge, CrossOriginFrameCannotInvoke) {
                                "var f = document.createElement('iframe');"
                                "f.setAttribute('sandbox', 'allow-scripts');"
                                "f.srcdoc = " +
-                               host::detail::js_string_literal(frame) +
+                               host::js_string_literal(frame) +
                                ";"
                                "document.body.appendChild(f);"));
   auto r = recorder().wait_report("frame");

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "glib/owned.h"
 #include "host/app.h"
 
 namespace {
@@ -80,22 +81,19 @@ struct Outcome {
 Outcome spawn(const char* mode, bool with_display = true) {
   gchar* argv[] = {const_cast<char*>(g_self), const_cast<char*>("--child"), const_cast<char*>(mode),
                    nullptr};
-  gchar** envp = g_get_environ();
-  if (!with_display) envp = g_environ_unsetenv(envp, "DISPLAY");
-  envp = g_environ_unsetenv(envp, "WAYLAND_DISPLAY");
+  vx::glib::CPtr<gchar*, g_strfreev> envp(g_get_environ());
+  if (!with_display) envp.reset(g_environ_unsetenv(envp.release(), "DISPLAY"));
+  envp.reset(g_environ_unsetenv(envp.release(), "WAYLAND_DISPLAY"));
   gchar* out = nullptr;
   gchar* err = nullptr;
   int status = 0;
   GError* error = nullptr;
-  bool ok = g_spawn_sync(nullptr, argv, envp, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
+  bool ok = g_spawn_sync(nullptr, argv, envp.get(), G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
                          &status, &error);
-  g_strfreev(envp);
+  vx::glib::CharPtr owned_out(out), owned_err(err);
+  vx::glib::ErrorPtr owned_error(error);
   EXPECT_TRUE(ok) << (error ? error->message : "");
-  Outcome o{status, err ? err : ""};
-  g_free(out);
-  g_free(err);
-  if (error) g_error_free(error);
-  return o;
+  return Outcome{status, err ? err : ""};
 }
 
 TEST(LifeCycle, FailingSetupStepEndsWithTheSetupReport) {
@@ -137,9 +135,8 @@ TEST(LifeCycle, NoDisplayIsReportedByTheHost) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) run_child(argv[2]);
-  gchar* link = g_file_read_link("/proc/self/exe", nullptr);
-  static std::string self = link ? link : argv[0];
-  g_free(link);
+  vx::glib::CharPtr link(g_file_read_link("/proc/self/exe", nullptr));
+  static std::string self = link ? link.get() : argv[0];
   g_self = self.c_str();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -110,7 +110,7 @@ host::Context test_context() {
 }
 
 // The application's handler for the tests' own commands.
-bool handle(host::Request&& r) {
+bool handle(host::Request&& r, host::App&) {
   recorder().add_dispatch(r.command);
   if (r.command == "report") {
     if (const auto* j = r.payload.json()) recorder().add_report(*j);

@@ -8,8 +8,10 @@
 #include "bridge.h"
 #include "host/app.h"
 #include "host/main_thread.h"
+#include "host/script_literal.h"
 #include "invoke_key.h"
 #include "script_json.h"
+#include "unicode/unicode.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ TEST(ScriptJson, HostileTextStaysOneInertLiteral) {
       "persian \xd9\xbe\xd9\x84",
   };
   for (const auto& text : cases) {
-    std::string literal = host::detail::js_string_literal(text);
+    std::string literal = host::js_string_literal(text);
     SCOPED_TRACE(literal);
     for (unsigned char c : literal) {
       EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "non-printable or non-ASCII byte " << int(c);
@@ -46,6 +48,62 @@ TEST(ScriptJson, HostileTextStaysOneInertLiteral) {
     } else {
       EXPECT_NE(back.get<std::string>().find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD
     }
+  }
+}
+
+TEST(ScriptLiteral, EscapesWhatCouldBreakOrHideInAScriptString) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", R"("")"},
+      {"https://app.velmo.ir/app/pelarinth?a=1&b='2'",
+       R"("https://app.velmo.ir/app/pelarinth?a=1&b='2'")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {std::string("x\0y", 3), R"("x\0y")"},
+      {std::string("\0"
+                   "1",
+                   2),
+       R"("\u{0}1")"},  // "\01" would read as an octal escape
+      {"\t\r\n", R"("\t\r\n")"},
+      {"a b", R"("a b")"},
+      {"\u00a0", R"("\u{a0}")"},
+      {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
+      {"\u2028\u2029", R"("\u{2028}\u{2029}")"},                // line and paragraph separators
+      {"\u200b\u200e\ufeff", R"("\u{200b}\u{200e}\u{feff}")"},  // Cf
+      {"\u3000", R"("\u{3000}")"},                              // Zs
+      {"e\u0301", R"("e\u{301}")"},                             // Grapheme_Extend
+      {"\ue000", R"("\u{e000}")"},                              // Co
+      {"\U000e0001", R"("\u{e0001}")"},
+      {"\u0378", R"("\u{378}")"},  // unassigned
+      {"\u067e\u0644\u0627\u0631\u06cc\u0646\u062b \U0001F600",
+       "\"\u067e\u0644\u0627\u0631\u06cc\u0646\u062b \U0001F600\""},
+      // Not UTF-8: one replacement character for each maximal invalid subsequence.
+      {"a\xffz", "\"a\ufffdz\""},
+      {"\xe2\x82z", "\"\ufffdz\""},  // a sequence cut short
+      {"\xf0\x9f\x98"
+       "1",
+       "\"\ufffd1\""},                             // the same before a digit
+      {"\xed\xa0\x80", "\"\ufffd\ufffd\ufffd\""},  // a surrogate
+      {"\xc0\xaf", "\"\ufffd\ufffd\""},            // an overlong form
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::quote_script_string(c.in), c.out) << ::testing::PrintToString(c.in);
+  }
+}
+
+// Both forms read bad UTF-8 alike: one U+FFFD for each maximal invalid subsequence, as lib's
+// decoder does.
+TEST(ScriptLiteral, BothFormsReplaceBadUtf8AsTheDecoderDoes) {
+  const std::string cases[] = {"\xff",         "\xe2\x82",      "\xe2\x82z",        "\xf0\x9f\x98",
+                               "\xed\xa0\x80", "\xc0\xaf",      "\xf4\x90\x80\x80", "\xe0\x80\x80",
+                               "\xf1\x80\x41", "ok\xc3\xa9\xc3"};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    std::string utf8;
+    for (char32_t cp : velmo::unicode::decode_utf8_replacing(text))
+      velmo::unicode::append_utf8(utf8, cp);
+    EXPECT_EQ(host::quote_script_string(text), "\"" + utf8 + "\"");
+    EXPECT_EQ(host::js_string_literal(text), host::js_string_literal(utf8));
   }
 }
 

@@ -65,7 +65,8 @@ TEST(InvokeHandler, LeavesUnknownNamesToTheHost) {
   host::Request request;
   request.command = "velmo_app_ready ";
   request.answer = host::Answer([&](bool, std::string) { ++answers; });
-  EXPECT_FALSE(invoke_handler(std::move(request)));
+  host::App app(nullptr);  // an unknown name never reaches the host
+  EXPECT_FALSE(invoke_handler(std::move(request), app));
   EXPECT_EQ(answers, 0);
 }
 

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "main/update/openssl.h"
+#include "main/update/signature.h"
 #include "sign/update_signer.h"
 #include "support/child_test_support.h"
 #include "support/update_test_key.h"
-#include "main/update/signature.h"
 
 namespace {
 
@@ -55,15 +56,13 @@ TEST_F(SignedInstaller, TrailerLayoutAndSignedMessage) {
   std::string message("velmo-update-v1\0", 16);
   message.append(reinterpret_cast<const char*>(digest), digest_size);
   const PublicKey key = test_key();
-  EVP_PKEY* pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size());
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ASSERT_EQ(EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey), 1);
+  Pkey pkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
+  MdCtx ctx(EVP_MD_CTX_new());
+  ASSERT_EQ(EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()), 1);
   EXPECT_EQ(
-      EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(file.data()) + 22, 64,
+      EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(file.data()) + 22, 64,
                        reinterpret_cast<const unsigned char*>(message.data()), message.size()),
       1);
-  EVP_MD_CTX_free(ctx);
-  EVP_PKEY_free(pkey);
 }
 
 TEST_F(SignedInstaller, VerifiesAndAnswersTheInstallerLength) {

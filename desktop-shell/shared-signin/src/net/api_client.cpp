@@ -35,10 +35,7 @@ const curl::Functions& lib() {
   return *curl::functions();
 }
 
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { lib().slist_free_all(l); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using Slist = curl::Owned<curl_slist, &curl::Functions::slist_free_all>;
 
 }  // namespace
 
@@ -57,27 +54,21 @@ const char* api_error_name(ApiError e) {
 // The multi handle keeps the connection cache, so the calls of one operation can reuse a
 // connection.
 struct SigninClient::Impl {
-  CURLM* multi = nullptr;
+  curl::Owned<CURLM, &curl::Functions::multi_cleanup> multi;
   Settings settings;
-  ~Impl() {
-    if (multi) lib().multi_cleanup(multi);
-  }
 };
 
 SigninClient::SigninClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SigninClient::SigninClient(SigninClient&&) noexcept = default;
 SigninClient& SigninClient::operator=(SigninClient&&) noexcept = default;
 SigninClient::~SigninClient() = default;
-const SigninClient::Settings& SigninClient::settings() const {
-  return impl_->settings;
-}
 
 SigninClient build_signin_client() {
   for (const SigninClient::Settings* s : {&kSettings, &kFallbackSettings}) {
     if (!curl_ready()) continue;
     auto impl = std::make_unique<SigninClient::Impl>();
     impl->settings = *s;
-    impl->multi = lib().multi_init();
+    impl->multi.reset(lib().multi_init());
     if (impl->multi) return SigninClient(std::move(impl));
   }
   std::fputs("[velmo-signin] fatal: no HTTP client\n", stderr);
@@ -88,8 +79,8 @@ SigninClient build_signin_client() {
 // which libcurl cannot express in one option, so the transfer is driven here.
 struct Reply::Transfer {
   CURLM* multi = nullptr;
-  CURL* easy = nullptr;
-  Slist headers;
+  Slist headers;  // freed after the handle that points at it
+  curl::Owned<CURL, &curl::Functions::easy_cleanup> easy;
   std::string body;
   bool head_done = false;
   bool too_large = false;
@@ -99,10 +90,7 @@ struct Reply::Transfer {
   SigninClient::Settings settings{};
 
   ~Transfer() {
-    if (easy) {
-      lib().multi_remove_handle(multi, easy);
-      lib().easy_cleanup(easy);
-    }
+    if (easy) lib().multi_remove_handle(multi, easy.get());
   }
 
   static size_t on_header(char* data, size_t size, size_t n, void* self_ptr) {
@@ -110,7 +98,7 @@ struct Reply::Transfer {
     std::string_view line(data, size * n);
     if (line == "\r\n" || line == "\n") {
       long code = 0;
-      lib().easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &code);
+      lib().easy_getinfo(self->easy.get(), CURLINFO_RESPONSE_CODE, &code);
       if (code >= 200) {  // 1xx heads are followed by the real one
         self->status = code;
         self->head_done = true;
@@ -138,7 +126,7 @@ struct Reply::Transfer {
       lib().multi_perform(multi, &running);
       int left = 0;
       while (CURLMsg* msg = lib().multi_info_read(multi, &left)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
           done = true;
           result = msg->data.result;
         }
@@ -158,9 +146,6 @@ struct Reply::Transfer {
 Reply::Reply(std::unique_ptr<Transfer> t) : t_(std::move(t)) {}
 Reply::Reply(Reply&&) noexcept = default;
 Reply::~Reply() = default;
-long Reply::status() const {
-  return t_->status;
-}
 
 vx::Result<json, ApiError> read_json_response(Reply& reply) {
   Reply::Transfer& t = reply.transfer();
@@ -201,9 +186,9 @@ vx::Result<Reply, ApiError> post_json(SigninClient& client, std::string_view pat
   }
   auto& impl = client.impl();
   auto t = std::make_unique<Reply::Transfer>();
-  t->multi = impl.multi;
+  t->multi = impl.multi.get();
   t->settings = impl.settings;
-  t->easy = lib().easy_init();
+  t->easy.reset(lib().easy_init());
   if (!t->easy) return vx::Err(ApiError::Unavailable);
 
   const std::string url = std::string(velmo::settings::kApiBase) + std::string(path);
@@ -218,7 +203,7 @@ vx::Result<Reply, ApiError> post_json(SigninClient& client, std::string_view pat
   t->headers.reset(raw);
   if (!raw) return vx::Err(ApiError::Unavailable);
 
-  CURL* e = t->easy;
+  CURL* e = t->easy.get();
   bool set =
       lib().easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
       lib().easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
@@ -238,7 +223,7 @@ vx::Result<Reply, ApiError> post_json(SigninClient& client, std::string_view pat
   if (set && impl.settings.user_agent) {
     set = lib().easy_setopt(e, CURLOPT_USERAGENT, impl.settings.user_agent) == CURLE_OK;
   }
-  if (!set || lib().multi_add_handle(impl.multi, e) != CURLM_OK) {
+  if (!set || lib().multi_add_handle(impl.multi.get(), e) != CURLM_OK) {
     return vx::Err(ApiError::Unavailable);
   }
 

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 namespace velmo::signin::curl {
 
 // The libcurl functions the sign-in client uses.
@@ -29,5 +31,18 @@ struct Functions {
 // Opens libcurl (its soname, libcurl.so.4) on the first call; nullptr when it or one of the
 // functions cannot be found. The library stays loaded until the process ends.
 const Functions* functions();
+
+// Frees a libcurl handle with the table's function `Free`, a member of Functions; the table is
+// loaded by the time a handle exists.
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* p) const {
+    (functions()->*Free)(p);
+  }
+};
+// The owner of a libcurl handle: `Owned<CURL, &Functions::easy_cleanup>`.
+template <class T, auto Free>
+using Owned = std::unique_ptr<T, FreeWith<Free>>;
 
 }  // namespace velmo::signin::curl

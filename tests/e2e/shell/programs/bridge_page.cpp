@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "glib/owned.h"
 #include "main/app/constants.h"
 #include "main/page/desktop_init_script.h"
 #include "main/page/script.h"
@@ -45,11 +46,10 @@ constexpr const char kInvokeStub[] = R"js(
 )js";
 
 void add_script(WebKitUserContentManager* ucm, const std::string& source) {
-  WebKitUserScript* script =
+  vx::glib::CPtr<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(ucm, script.get());
 }
 
 }  // namespace
@@ -66,15 +66,14 @@ int main(int argc, char** argv) {
   }
   gtk_init(&argc, &argv);
 
-  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  if (with_invoke) add_script(ucm, kInvokeStub);
-  add_script(ucm, velmo::page::main_window_page_script(velmo::app::BUILTIN_PANEL_URL, "fa"));
-  if (twice) add_script(ucm, std::string(velmo::page::DESKTOP_INIT_SCRIPT));
+  auto ucm = vx::glib::Obj<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  if (with_invoke) add_script(ucm.get(), kInvokeStub);
+  add_script(ucm.get(), velmo::page::main_window_page_script(velmo::app::BUILTIN_PANEL_URL, "fa"));
+  if (twice) add_script(ucm.get(), std::string(velmo::page::DESKTOP_INIT_SCRIPT));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-  GtkWidget* view = webkit_web_view_new_with_user_content_manager(ucm);
-  g_object_unref(ucm);
+  GtkWidget* view = webkit_web_view_new_with_user_content_manager(ucm.get());
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   gtk_container_add(GTK_CONTAINER(window), view);

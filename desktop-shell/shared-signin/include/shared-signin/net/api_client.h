@@ -49,7 +49,6 @@ class SigninClient {
   SigninClient& operator=(SigninClient&&) noexcept;
   ~SigninClient();
 
-  const Settings& settings() const;
   Impl& impl() { return *impl_; }
 
  private:
@@ -68,7 +67,6 @@ class Reply {
   explicit Reply(std::unique_ptr<Transfer> t);
   Reply(Reply&&) noexcept;
   ~Reply();
-  long status() const;
   Transfer& transfer() { return *t_; }
 
  private:

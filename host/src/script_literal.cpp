@@ -1,23 +1,20 @@
-#include "main/page/script_literal.h"
-
-#include <glib.h>
+// The readable form of host/script_literal.h; the JSON form is in script_json.cpp.
+#include "host/script_literal.h"
 
 #include <cstdio>
-#include <string_view>
-#include <vector>
 
 #include "unicode/unicode.h"
 
-namespace velmo::page {
+namespace host {
 namespace {
 
 bool needs_code_point_escape(char32_t cp) {
   if (cp == U' ') return false;
-  std::string_view category = unicode::general_category(cp);
+  std::string_view category = velmo::unicode::general_category(cp);
   for (std::string_view c : {"Cc", "Cf", "Cs", "Co", "Cn", "Zl", "Zp", "Zs"}) {
     if (category == c) return true;
   }
-  return unicode::is_grapheme_extend(cp);
+  return velmo::unicode::is_grapheme_extend(cp);
 }
 
 void append_code_point_escape(std::string& out, char32_t cp) {
@@ -26,34 +23,10 @@ void append_code_point_escape(std::string& out, char32_t cp) {
   out += buf;
 }
 
-// Decodes UTF-8 and replaces every byte that does not start a valid sequence with U+FFFD.
-std::vector<char32_t> decode_lossy(std::string_view bytes) {
-  std::vector<char32_t> cps;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      cps.push_back(lead);
-      ++i;
-      continue;
-    }
-    const gunichar cp =
-        g_utf8_get_char_validated(bytes.data() + i, static_cast<gssize>(bytes.size() - i));
-    if (cp == static_cast<gunichar>(-1) || cp == static_cast<gunichar>(-2)) {
-      cps.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    cps.push_back(cp);
-    i += static_cast<std::size_t>(g_utf8_skip[lead]);
-  }
-  return cps;
-}
-
 }  // namespace
 
 std::string quote_script_string(std::string_view value) {
-  const std::vector<char32_t> cps = decode_lossy(value);
+  const std::u32string cps = velmo::unicode::decode_utf8_replacing(value);
   std::string out = "\"";
   for (std::size_t i = 0; i < cps.size(); ++i) {
     const char32_t cp = cps[i];
@@ -88,11 +61,11 @@ std::string quote_script_string(std::string_view value) {
     if (needs_code_point_escape(cp)) {
       append_code_point_escape(out, cp);
     } else {
-      unicode::append_utf8(out, cp);
+      velmo::unicode::append_utf8(out, cp);
     }
   }
   out += '"';
   return out;
 }
 
-}  // namespace velmo::page
+}  // namespace host
