@@ -1,8 +1,8 @@
 # Install layout: the program, its desktop entry, its icons in the hicolor theme and the bundle
 # icons where the program names them (VELMO_BUNDLE_ICON_DIR).
 include(GNUInstallDirs)
-# The desktop entry names the icon by the application's identifier (VELMO_APP_ID).
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/main/desktop/${VELMO_APP_ID}.desktop
+# The desktop entry is named by the application's identifier (VELMO_APP_ID) and names its icon so.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/main/desktop/app.desktop.in
                ${CMAKE_CURRENT_BINARY_DIR}/${VELMO_APP_ID}.desktop @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VELMO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
